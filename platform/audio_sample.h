@@ -1,0 +1,31 @@
+// Decoded sound samples.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum SampleFormat {
+    SF_MONO8 = 1,
+    SF_MONO16LE = 2,
+    SF_MONO16BE = 3,
+    SF_STEREO8 = 4,
+    SF_STEREO16LE = 5,
+    SF_STEREO16BE = 6,
+};
+int BytesPerFrame(int format);
+
+struct TAudioSample {
+    std::vector<uint8_t> samples;
+    int length = 0;  // frames
+    int hertz = 0;
+    int format = 0;
+    std::shared_ptr<TAudioSample> Convert(int to_format) const;
+};
+using AudioSample = std::shared_ptr<TAudioSample>;
+
+AudioSample LoadAudioSample(const std::string& path);  // null when it cannot be decoded
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// The test drive: a script replaces the clock and the input, and every draw call can be
+// recorded, so a test plays a whole map or round at full speed and checks what was drawn.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "draw.h"
+#include "image.h"
+
+namespace platform::drive {
+
+struct Event {
+    enum Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, MouseMove, CloseRequest };
+    int frame;  // applied when this many timer waits have passed
+    Kind kind;
+    int code = 0;  // key code or mouse button
+    int x = 0;     // pointer position for MouseMove
+    int y = 0;
+};
+
+// From now on the clock starts at start_ms and advances by the timer's period at each
+// TTimer::Wait (which no longer blocks), input comes only from the script, and Exit throws
+// ProgramExit. After max_frames waits, Wait throws DriveTimeout so a test never hangs.
+void Start(std::vector<Event> script, int start_ms = 100000, int max_frames = 100000);
+void Stop();
+bool Active();
+struct DriveTimeout {};
+
+int Frame();                 // waits so far
+void AddEvents(std::vector<Event> events);  // more events, frames counted as above
+void AdvanceClock(int ms);  // move the virtual clock without a frame
+
+struct DrawCall {
+    enum Kind { Rect, Oval, Poly, Plot, Image, Tile, Text, Primitive, Cls, Flip } kind;
+    const TImage* image = nullptr;
+    std::string text;
+    float x = 0, y = 0, width = 0, height = 0;
+    float rotation = 0, scale_x = 1, scale_y = 1;
+    int r = 255, g = 255, b = 255;
+    float alpha = 1;
+    Blend blend = Blend::Solid;
+};
+void StartRecording();
+std::vector<DrawCall> TakeRecord();  // the calls since StartRecording or the last take
+void Record(const DrawCall& call);   // used by the drawing modules
+
+}  // namespace platform::drive

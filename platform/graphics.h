@@ -1,0 +1,34 @@
+// The window: open, present, clear, close request, mouse pointer, back-buffer read-back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class GraphicsDriver { OpenGL };  // the only driver; choosing it is still a call the games make
+void SetGraphicsDriver(GraphicsDriver driver, int flags = 2);
+
+void SetAppTitle(const std::string& title);  // takes effect when the window opens
+
+// depth 0 opens a window; any other depth asks for full screen. On failure it prints the
+// reason to standard error and returns false.
+bool Graphics(int width, int height, int depth = 0, int hertz = 60, int flags = 0);
+int GraphicsWidth();
+int GraphicsHeight();
+
+void Flip(bool vsync);  // present the back buffer; also pumps the window's events
+void SetClsColor(int r, int g, int b);
+void Cls();
+
+// 1 once per window-close request; the query consumes it.
+int AppTerminate();
+
+void ShowMouse();
+void HideMouse();
+void MoveMouse(int x, int y);
+
+// RGBA bytes of a rectangle of the back buffer, top row first (tests and grabbing).
+std::vector<uint8_t> ReadBackBuffer(int x, int y, int width, int height);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Polled keyboard and mouse. Key codes are the Windows virtual-key codes.
+#pragma once
+
+namespace platform {
+
+enum Key {
+    KEY_ESCAPE = 27,
+    KEY_SPACE = 32,
+    KEY_PAGEUP = 33,
+    KEY_PAGEDOWN = 34,
+    KEY_LEFT = 37,
+    KEY_UP = 38,
+    KEY_RIGHT = 39,
+    KEY_DOWN = 40,
+    KEY_R = 82,
+};
+enum MouseButton { MOUSE_LEFT = 1, MOUSE_RIGHT = 2 };
+
+// Presses since the previous query of that key or button; the query resets the count.
+int KeyHit(int key);
+bool KeyDown(int key);
+int MouseHit(int button);
+bool MouseDown(int button);
+int MouseX();
+int MouseY();
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// Files, text lines, folders and paths. Paths may be written with "\" as in "maps\times\";
+// the stream layer maps it to "/". Text is one byte per character (ISO 8859-1).
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::string NativePath(const std::string& path);  // "\" becomes "/"
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    virtual bool Eof() = 0;
+    // A line ends at LF, at a NUL byte or at the end of the file; every CR is dropped.
+    virtual std::string ReadLine() = 0;
+    virtual void WriteLine(const std::string& line) = 0;  // followed by CR LF
+    virtual void WriteBytes(const void* data, size_t size) = 0;
+    virtual void Close() = 0;
+};
+using Stream = std::unique_ptr<TStream>;
+
+Stream ReadStream(const std::string& path);   // null when the file cannot be opened
+// The whole file is replaced when the stream is closed (written beside it, then renamed over
+// it), so a crash never leaves half a file. Null when it cannot be created; a write that
+// fails later is dropped quietly and the old file stays.
+Stream WriteStream(const std::string& path);
+
+// Standard output: the line in UTF-8 (codes 128-255 as two bytes), then CR LF, flushed at once.
+void StandardOutWriteLine(const std::string& line);
+
+enum FileKind { FILETYPE_NONE = 0, FILETYPE_FILE = 1, FILETYPE_DIR = 2 };
+int FileType(const std::string& path);
+std::string RealPath(const std::string& path);               // absolute
+std::vector<std::string> ReadDir(const std::string& path);  // without "." and "..", system order
+
+// Leading white space, optional sign, then decimal digits ("$" hex, "%" binary) up to the
+// first other character; no digit gives 0; overflow wraps.
+int TextToInt(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/system.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/drive.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+std::vector<std::string> g_args;
+
+std::filesystem::path ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path();
+}
+}  // namespace
+
+void Start(int argc, char** argv) {
+    g_args.assign(argv, argv + argc);
+    auto folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);
+}
+
+const std::vector<std::string>& AppArgs() { return g_args; }
+
+void Exit(int status) {
+    if (drive::Active()) throw ProgramExit{status};
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+void RuntimeError(const std::string& message) {
+    std::fputs(message.c_str(), stderr);
+    Exit(-1);
+}
+
+void OpenURL(const std::string& address) {
+    // The address travels as one argument to the opener: nothing in it can reach a shell.
+    const char* opener = "xdg-open";
+    char* const argv[] = {const_cast<char*>(opener), const_cast<char*>(address.c_str()), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) == 0) {
+        int status;
+        waitpid(pid, &status, WNOHANG);
+    }
+}
+
+void DebugLog(const std::string&) {}
+
+void GCSetMode(GCMode) {}
+void GCCollect() {}
+
+}  // namespace platform

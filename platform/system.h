@@ -1,0 +1,32 @@
+// Process services: start-up, arguments, exit paths, web addresses, debug log.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Call first in main: remembers the arguments and makes the program's own folder
+// the current directory, so every relative data path resolves beside the program.
+void Start(int argc, char** argv);
+const std::vector<std::string>& AppArgs();  // argv[0] included
+
+// Ends the process with this status. Under the test drive it throws ProgramExit instead.
+[[noreturn]] void Exit(int status);
+struct ProgramExit {
+    int status;
+};
+
+// Writes the message to standard error without a line end and exits with status -1.
+[[noreturn]] void RuntimeError(const std::string& message);
+
+// Opens the address in the system's browser; the address is one argument, never a shell command.
+void OpenURL(const std::string& address);
+
+void DebugLog(const std::string& line);  // writes nothing in these programs
+
+// The object runtime's collector: ownership frees objects, so these have nothing to do.
+enum class GCMode { Automatic, Manual };
+void GCSetMode(GCMode mode);
+void GCCollect();
+
+}  // namespace platform
