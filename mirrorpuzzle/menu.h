@@ -1,0 +1,26 @@
+// The menu: pack list, map list of the chosen pack, title and a fun fact.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "mirrorpuzzle/game.h"
+#include "platform/list.h"
+
+class TMapPack;
+class TGameMap;
+
+class TStateMenu : public TGamestate {
+public:
+    std::unique_ptr<platform::TList<std::shared_ptr<TMapPack>>> MappackList;
+    std::shared_ptr<TMapPack> ChosenMappack;  // null while the pack list is shown
+    std::shared_ptr<TGameMap> SelectedMap;
+    std::string Fun_Fact;
+
+    void Execute() override;
+    void Init();
+    void Update();
+    void Render();
+};
+
+// Row k of either list is hovered when the pointer is strictly inside its box.
+bool RowHovered(int k, int mouse_x, int mouse_y);
