@@ -1,0 +1,10 @@
+// A round on the field: its frame loop, the reset between rounds and the placing of items.
+#pragma once
+
+// Plays one round at difficulty 1, 2 or 3: 1 won and left, 0 left or lost, -1 window closed.
+int playRound(int d);
+void resetRound();
+void spawnItems();  // five pick-ups, then three horns
+void randomItemPosition(float& x, float& y);
+void spawnPickup();
+void spawnHorn();
