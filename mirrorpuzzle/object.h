@@ -1,0 +1,54 @@
+// Scene objects: scripted obstacles made of 32-pixel mirror segments and decorating sprites.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/list.h"
+#include "platform/vector.h"
+
+struct lua_State;
+
+class TSegment {
+public:
+    int ID = 0;
+    platform::TVector P1;  // derived from MP and Rotation
+    platform::TVector P2;
+    std::shared_ptr<platform::TVector> MP;
+    float Rotation = 0;
+
+    void Init(int id, std::shared_ptr<platform::TVector> pos, float rot);
+    void ChangePosRot(std::shared_ptr<platform::TVector> pos, float rot);
+    void Render();
+    void RenderShadow();
+    void UpdateLineCoordinates();
+};
+
+class TSprite {
+public:
+    int ID = 0;
+    std::shared_ptr<platform::TVector> Position;
+    float Rotation = 0;
+    platform::Image Img;  // may be null when the script's image could not be made
+
+    void Init(int id, platform::Image img, std::shared_ptr<platform::TVector> pos, float rot);
+    void ChangePosRot(std::shared_ptr<platform::TVector> pos, float rot);
+    void Render();
+};
+
+class TObject {
+public:
+    int ID = 0;
+    std::string Name;  // the kind: names mirrors\<kind>.lua, <kind>_init and <kind>_update
+    platform::TList<std::shared_ptr<TSegment>> SegmentList;
+    platform::TList<std::shared_ptr<TSprite>> SpriteList;
+    std::vector<int> Tags;
+    uint8_t UpdateFlag = 0;
+    uint8_t Visible = 1;
+
+    void Update();
+    void UpdateTags(lua_State* L);  // from arguments 2.. of the running script function
+    void Render();
+};
