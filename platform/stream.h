@@ -2,7 +2,9 @@
 // the stream layer maps it to "/". Text is one byte per character (ISO 8859-1).
 #pragma once
 #include <cstdio>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,11 @@ Stream ReadStream(const std::string& path);   // null when the file cannot be op
 // it), so a crash never leaves half a file. Null when it cannot be created; a write that
 // fails later is dropped quietly and the old file stays.
 Stream WriteStream(const std::string& path);
+
+// The whole file's bytes; nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// Replaces the whole file with these bytes in the same way; false when the old file stays.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 // Standard output: the line in UTF-8 (codes 128-255 as two bytes), then CR LF, flushed at once.
 void StandardOutWriteLine(const std::string& line);

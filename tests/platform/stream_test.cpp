@@ -1,0 +1,233 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "child.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+class StreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(TEST_BINARY_DIR) / "platform_stream_files" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    void Put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+
+    std::string Get(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> ReadAllLines(TStream& in) {
+    std::vector<std::string> lines;
+    while (!in.Eof()) lines.push_back(in.ReadLine());
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST_F(StreamTest, LinesEndAtLineFeedNulOrEndAndDropEveryCarriageReturn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"LF ends", "A\nB\n", {"A", "B"}},
+        {"CR LF ends", "A\r\nB\r\n", {"A", "B"}},
+        {"no final end", "A\r\nB", {"A", "B"}},
+        {"empty middle line", "A\n\nB", {"A", "", "B"}},
+        {"single LF", "\n", {""}},
+        {"empty file", "", {}},
+        {"CR inside a line", "A\rB\n", {"AB"}},
+        {"NUL ends a line", std::string("A\0B", 3), {"A", "B"}},
+        {"Latin-1 byte kept", "\xE4\n", {"\xE4"}},
+        {"spaces kept", " a b \n", {" a b "}},
+    };
+    for (const auto& c : cases) {
+        Put("lines.txt", c.bytes);
+        auto in = ReadStream(Path("lines.txt"));
+        ASSERT_TRUE(in) << c.name;
+        EXPECT_EQ(ReadAllLines(*in), c.lines) << c.name;
+        EXPECT_EQ(in->ReadLine(), "") << c.name << ": reading past the end";
+    }
+}
+
+TEST_F(StreamTest, ReadStreamRefusesMissingFilesAndFolders) {
+    EXPECT_FALSE(ReadStream(Path("missing.txt")));
+    EXPECT_FALSE(ReadStream(dir_.string()));
+}
+
+TEST_F(StreamTest, WrittenLinesEndWithCarriageReturnLineFeedAndBackslashesAreFolders) {
+    fs::create_directories(dir_ / "maps" / "times");
+    std::string path = dir_.string() + "\\maps\\times\\a_b.txt";
+    auto out = WriteStream(path);
+    ASSERT_TRUE(out);
+    out->WriteLine("1234");
+    out->WriteLine("\xE4");
+    out->Close();
+    EXPECT_EQ(Get("maps/times/a_b.txt"), "1234\r\n\xE4\r\n");
+
+    auto in = ReadStream(path);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(ReadAllLines(*in), (Lines{"1234", "\xE4"}));
+}
+
+TEST_F(StreamTest, WriteReplacesTheWholeFileOnlyWhenClosed) {
+    Put("t.txt", "an old and much longer content\r\n");
+    {
+        auto out = WriteStream(Path("t.txt"));
+        ASSERT_TRUE(out);
+        out->WriteLine("7");
+        EXPECT_EQ(Get("t.txt"), "an old and much longer content\r\n") << "replaced before Close";
+        out->Close();
+        out->WriteLine("after close");
+    }
+    EXPECT_EQ(Get("t.txt"), "7\r\n");
+    EXPECT_EQ(Entries(), (Lines{"t.txt"})) << "the file written beside it is gone";
+}
+
+TEST_F(StreamTest, WriterDestroyedWithoutCloseStillCompletesTheFile) {
+    WriteStream(Path("t.txt"))->WriteLine("x");
+    EXPECT_EQ(Get("t.txt"), "x\r\n");
+}
+
+TEST_F(StreamTest, ReplacedFileKeepsItsPermissions) {
+    Put("t.txt", "old");
+    ::chmod(Path("t.txt").c_str(), 0640);
+    WriteStream(Path("t.txt"))->Close();
+    struct stat st;
+    ASSERT_EQ(::stat(Path("t.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(StreamTest, WriteStreamIsNullWhereNoFileCanBeMade) {
+    EXPECT_FALSE(WriteStream(Path("no/such/folder/t.txt")));
+    fs::create_directories(dir_ / "folder");
+    EXPECT_FALSE(WriteStream(Path("folder")));
+    EXPECT_EQ(FileType(Path("folder")), FILETYPE_DIR);
+}
+
+TEST_F(StreamTest, WholeFileWriteReportsSuccessAndFailure) {
+    Put("bytes.dat", "old");
+    EXPECT_TRUE(WriteWholeFile(Path("bytes.dat"), "\x01\x00\x02", 3));
+    EXPECT_EQ(Get("bytes.dat"), std::string("\x01\x00\x02", 3));
+    EXPECT_FALSE(WriteWholeFile(Path("missing/bytes.dat"), "x", 1));
+}
+
+TEST_F(StreamTest, WriterKilledMidWriteLeavesTheOldFileWhole) {
+    std::string old(3000, 'o');
+    Put("db.dat", old);
+    Child writer({PROBE_PATH, "write", Path("db.dat")});
+    ASSERT_GT(writer.pid, 0);
+    ASSERT_EQ(writer.Read(9), "writing\r\n") << "the writer never got going";
+    ::kill(writer.pid, SIGKILL);
+    EXPECT_EQ(writer.Wait(), -1);
+    EXPECT_EQ(Get("db.dat"), old);
+}
+
+TEST_F(StreamTest, FileTypeTellsFilesFromFolders) {
+    Put("f.txt", "");
+    fs::create_directories(dir_ / "d");
+    struct Case {
+        std::string path;
+        int type;
+    } cases[] = {
+        {Path("f.txt"), FILETYPE_FILE},
+        {Path("d"), FILETYPE_DIR},
+        {dir_.string() + "\\d\\", FILETYPE_DIR},
+        {Path("none"), FILETYPE_NONE},
+        {"", FILETYPE_NONE},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileType(c.path), c.type) << c.path;
+}
+
+TEST_F(StreamTest, RealPathIsAbsoluteAndTidy) {
+    std::string cwd = fs::current_path().string();
+    EXPECT_EQ(RealPath("mappacks\\"), cwd + "/mappacks");
+    EXPECT_EQ(RealPath("a\\b\\..\\c"), cwd + "/a/c");
+    EXPECT_EQ(RealPath("/x/./y/"), "/x/y");
+    EXPECT_EQ(RealPath("/"), "/");
+}
+
+TEST_F(StreamTest, ReadDirListsEntriesWithoutDotsAndNothingForMissingFolders) {
+    Put("a.txt", "");
+    Put("Quickhop Rabbit", "");
+    fs::create_directories(dir_ / "sub");
+    auto names = ReadDir(dir_.string() + "\\");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"Quickhop Rabbit", "a.txt", "sub"}));
+    EXPECT_TRUE(ReadDir(Path("missing")).empty());
+    EXPECT_TRUE(ReadDir(Path("a.txt")).empty());
+}
+
+TEST(TextToInt, FollowsTheTextToIntegerRule) {
+    struct Case {
+        std::string text;
+        int value;
+    } cases[] = {
+        {"1234", 1234},
+        {"  -12x", -12},
+        {"\t\r 5", 5},
+        {"+7", 7},
+        {"-0", 0},
+        {"$ff", 255},
+        {"$FF", 255},
+        {"-$10", -16},
+        {"%101", 5},
+        {"%102", 2},
+        {"$", 0},
+        {"abc", 0},
+        {"", 0},
+        {"- 5", 0},
+        {"1 2", 1},
+        {"2147483647", 2147483647},
+        {"2147483648", -2147483647 - 1},
+        {"4294967297", 1},
+        {"-2147483649", 2147483647},
+        {"$100000001", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(StandardOut, WritesLatin1AsUtf8LinesThatReachAPipeAtOnce) {
+    // "abc", the byte 228, the bytes 195 164
+    Child probe({PROBE_PATH, "print", "616263", "e4", "c3a4"});
+    ASSERT_GT(probe.pid, 0);
+    // The probe is still running (it waits for its input to close), so these bytes were flushed.
+    EXPECT_EQ(probe.Read(5), "abc\r\n");
+    EXPECT_EQ(probe.Read(4), "\xC3\xA4\r\n");
+    EXPECT_EQ(probe.Read(6), "\xC3\x83\xC2\xA4\r\n");
+    probe.CloseInput();
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(probe.Read(1), "");
+}
+
+}  // namespace
