@@ -8,7 +8,8 @@
 #include "mirrorpuzzle/object.h"
 #include "platform/list.h"
 
-class TGameMap {
+// Shared so that a load can make this map the one being played.
+class TGameMap : public std::enable_shared_from_this<TGameMap> {
 public:
     platform::TList<std::shared_ptr<TAntimatter>> AntimatterList;
     platform::TList<std::shared_ptr<TObject>> ObjectList;

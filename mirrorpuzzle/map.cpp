@@ -1,0 +1,116 @@
+#include "mirrorpuzzle/map.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "mirrorpuzzle/game.h"
+#include "mirrorpuzzle/luacall.h"
+#include "mirrorpuzzle/player.h"
+#include "mirrorpuzzle/states.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/stream.h"
+
+namespace {
+
+std::string Underscored(std::string name) {
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+// Int arithmetic of the game wraps at 32 bits.
+int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int WrapSub(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+
+void DrawCentred(const std::string& text, int y) {
+    platform::DrawText(text, static_cast<float>(512 - platform::TextWidth(text) / 2), static_cast<float>(y));
+}
+
+}  // namespace
+
+std::string TimesFilePath(const std::string& name) { return "maps\\times\\" + Underscored(name) + ".txt"; }
+
+void TGameMap::LoadMap(const std::string& name) {
+    if (StateIngame->Map.get() != this) StateIngame->Map = shared_from_this();
+    ShowGold = 0;
+    ShowBest = 0;
+    BestTime = 0;
+    GoldMedal = 0;
+    LoadTime = Game->Inputs->Milliseconds;
+    if (StateIngame->Player) StateIngame->Player->Caged = 1;
+    CurrTime = 0;
+    StartTime = -1;
+    GoldTime = 0;
+    AntimatterList.Clear();
+    ObjectList.Clear();
+    Name = Underscored(name);
+    RunScriptFile(LuaState, "maps\\" + Name + ".lua");
+    CallScriptFunction(LuaState, Name + "_init", {});
+    LoadBestTime();
+}
+
+void TGameMap::Update() {
+    TProgInput& inputs = *Game->Inputs;
+    TPlayer* player = StateIngame->Player.get();
+    if (player && inputs.Milliseconds > WrapAdd(LoadTime, 500) && player->Caged == 1) {
+        player->Caged = 0;
+        platform::MoveMouse(static_cast<int>(player->Position.X), static_cast<int>(player->Position.Y));
+        inputs.Update();  // the rest of this frame sees the pointer on the player
+    }
+    for (auto object : ObjectList) {
+        if (object->UpdateFlag == 1) object->Update();
+    }
+    for (auto antimatter : AntimatterList) {
+        antimatter->Update();
+        if (antimatter->Del == 1) AntimatterList.Remove(antimatter);
+    }
+    if (StartTime != -1) CurrTime = WrapSub(inputs.Milliseconds, StartTime);
+}
+
+void TGameMap::Render() {
+    for (const auto& antimatter : AntimatterList) antimatter->RenderShadow();
+    for (const auto& antimatter : AntimatterList) antimatter->Render();
+    for (const auto& object : ObjectList) {
+        if (object->Visible == 1) object->Render();
+    }
+
+    platform::DrawText("Zeit:", 10, 10);
+    platform::DrawText(std::to_string(CurrTime) + " ms", 90, 10);
+    platform::DrawText("Gold:", 10, 30);
+    platform::DrawText(std::to_string(GoldTime) + " ms", 90, 30);
+    if (BestTime > 0) {
+        platform::DrawText("Bestzeit: ", 10, 50);
+        platform::DrawText(std::to_string(BestTime) + " ms", 90, 50);
+    }
+
+    if (AntimatterList.IsEmpty()) {
+        const TProgRessources& res = *Game->Ressources;
+        platform::SetImageFont(res.BigFont);
+        DrawCentred("Mausklick!", 60);
+        if (ShowBest == 1) DrawCentred("Bestzeit!", 120);
+        if (ShowGold == 1) DrawCentred("Gold-Medaille!", 180);
+        platform::SetImageFont(res.NormalFont);
+    }
+}
+
+void TGameMap::LoadBestTime() {
+    platform::Stream file = platform::ReadStream(TimesFilePath(Name));
+    if (!file) return;
+    std::string best = file->Eof() ? "" : file->ReadLine();
+    std::string gold = file->Eof() ? "" : file->ReadLine();
+    BestTime = platform::TextToInt(best);
+    GoldMedal = static_cast<uint8_t>(platform::TextToInt(gold));
+    file->Close();
+}
+
+void TGameMap::SetBestTime() {
+    BestTime = CurrTime;
+    ShowBest = 1;
+    if (GoldMedal == 0 && BestTime < GoldTime) ShowGold = 1;
+    GoldMedal = BestTime < GoldTime ? 1 : 0;
+    platform::Stream file = platform::WriteStream(TimesFilePath(Name));
+    if (!file) return;  // e.g. no times folder: the medal still shows until the next load
+    file->WriteLine(std::to_string(BestTime));
+    file->WriteLine(std::to_string(GoldMedal));
+    file->Close();
+}
