@@ -1,0 +1,133 @@
+#include "mirrorpuzzle/menu.h"
+
+#include "mirrorpuzzle/map.h"
+#include "mirrorpuzzle/mappack.h"
+#include "mirrorpuzzle/states.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/stream.h"
+
+bool RowHovered(int k, int mouse_x, int mouse_y) {
+    // 64-bit so that a row far down the list cannot overflow its reference line.
+    const long long y = 250 + 50LL * k;
+    return mouse_x > 70 && mouse_x < 300 && mouse_y > y - 16 && mouse_y < y + 16;
+}
+
+void TStateMenu::Execute() {
+    Update();
+    Render();
+}
+
+void TStateMenu::Init() {
+    platform::ShowMouse();
+    ChosenMappack = nullptr;
+    SelectedMap = nullptr;
+    MappackList = std::make_unique<platform::TList<std::shared_ptr<TMapPack>>>();
+    const std::string folder = platform::RealPath("mappacks\\");
+    for (const std::string& name : platform::ReadDir(folder)) {
+        if (platform::FileType(folder + "/" + name) != platform::FILETYPE_FILE) continue;
+        auto pack = std::make_shared<TMapPack>();
+        MappackList->AddLast(pack);
+        pack->Load(name);
+    }
+    const platform::TList<std::string>& facts = Game->Ressources->FactList;
+    Fun_Fact = facts.Count() >= 1 ? facts.ValueAtIndex(platform::Rand(0, facts.Count() - 1)) : "";
+}
+
+namespace {
+
+void StartMap(const std::shared_ptr<TGameMap>& selected, int mouse_y) {
+    StateIngame->Init();
+    StateIngame->Map->LoadMap(selected->Name);
+    StateIngame->MapNR = (mouse_y - 225) / 50;
+    Game->ActiveGamestate = StateIngame.get();
+}
+
+}  // namespace
+
+void TStateMenu::Update() {
+    const TProgInput& input = *Game->Inputs;
+    if (LeaveRequested()) {
+        if (ChosenMappack) {
+            ChosenMappack = nullptr;
+            SelectedMap = nullptr;
+        } else {
+            Game->Terminate = 1;
+        }
+    }
+    if (!ChosenMappack) {
+        std::shared_ptr<TMapPack> hovered;
+        int k = 0;
+        for (const auto& pack : *MappackList) {
+            pack->Selected = RowHovered(k++, input.MouseXPos, input.MouseYPos) ? 1 : 0;
+            if (pack->Selected == 1) hovered = pack;
+        }
+        if (input.MouseHitLeft == 1 && hovered) ChosenMappack = hovered;
+        return;
+    }
+    int k = 0;
+    for (const auto& map : *ChosenMappack->MapList) {
+        if (RowHovered(k++, input.MouseXPos, input.MouseYPos)) {
+            SelectedMap = map;
+        } else if (SelectedMap == map) {
+            SelectedMap = nullptr;
+        }
+    }
+    if (input.MouseHitLeft == 1 && SelectedMap) {
+        StartMap(SelectedMap, input.MouseYPos);
+    }
+}
+
+namespace {
+
+void DrawCentred(const std::string& text, float y) {
+    platform::DrawText(text, 512 - platform::TextWidth(text) / 2, y);
+}
+
+void DrawRow(int k, const std::string& name, bool highlighted, uint8_t medal) {
+    const float y = 250 + 50.0f * k;
+    if (highlighted) platform::SetColor(0, 255, 255);
+    platform::DrawText(name, 120, y - 8);
+    platform::SetColor(255, 255, 255);
+    if (medal == 1) platform::DrawImage(Game->Ressources->gfx_medal, 100, y);
+}
+
+}  // namespace
+
+void TStateMenu::Render() {
+    const TProgRessources& res = *Game->Ressources;
+    platform::SetImageFont(res.BigFont);
+    platform::SetColor(0, 0, 0);
+    platform::SetScale(1.03f, 1.03f);
+    platform::DrawText("Trunkwell", 512 - platform::TextWidth("Trunkwell") * 1.03f / 2, 50);
+    platform::SetScale(1, 1);
+    platform::SetColor(255, 255, 255);
+    DrawCentred("Trunkwell", 50);
+
+    platform::SetScale(1.2f, 1.2f);
+    platform::DrawImage(res.gfx_elephant, 491, 86);
+    platform::SetScale(1, 1);
+
+    platform::SetImageFont(res.MediumFont);
+    platform::SetColor(255, 255, 255);
+    DrawCentred(ChosenMappack ? "Mapauswahl" : "Mappackauswahl", 120);
+
+    platform::SetImageFont(res.NormalFont);
+    int k = 0;
+    if (!ChosenMappack) {
+        for (const auto& pack : *MappackList) {
+            DrawRow(k++, pack->Name, pack->Selected == 1, pack->GoldMedal);
+        }
+    } else {
+        for (const auto& map : *ChosenMappack->MapList) {
+            DrawRow(k++, map->Name, map == SelectedMap, map->GoldMedal);
+        }
+    }
+
+    platform::SetImageFont(res.MediumFont);
+    platform::DrawText("Fun Fact", 700, 230);
+    platform::SetImageFont(res.NormalFont);
+    platform::DrawText(Fun_Fact, 700, 280);
+}

@@ -1,0 +1,62 @@
+#include "mirrorpuzzle/states.h"
+
+#include "mirrorpuzzle/map.h"
+#include "mirrorpuzzle/menu.h"
+#include "mirrorpuzzle/player.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+
+bool LeaveRequested() {
+    if (Game->Inputs->KHEscape == 1) return true;
+    return platform::AppTerminate() == 1;
+}
+
+namespace {
+
+void BackToMenu() {
+    StateMenu->Init();
+    Game->ActiveGamestate = StateMenu.get();
+}
+
+void DrawCentred(const platform::Font& font, const std::string& text, int y) {
+    platform::SetImageFont(font);
+    platform::DrawText(text, 512 - platform::TextWidth(text) / 2, y);
+}
+
+}  // namespace
+
+void TStateIngame::Execute() {
+    Update();
+    Render();
+}
+
+void TStateIngame::Init() {
+    Player = std::make_shared<TPlayer>();
+    Map = std::make_shared<TGameMap>();
+    platform::HideMouse();
+}
+
+void TStateIngame::Update() {
+    if (LeaveRequested()) BackToMenu();
+    if (Player->Caged == 0) Player->Update();
+    Map->Update();
+}
+
+void TStateIngame::Render() {
+    Map->Render();
+    if (Game->ActiveGamestate == this) Player->Render();
+}
+
+void TStateWin::Execute() {
+    Update();
+    Render();
+}
+
+void TStateWin::Update() {
+    if (LeaveRequested() || Game->Inputs->MouseHitLeft == 1) BackToMenu();
+}
+
+void TStateWin::Render() {
+    DrawCentred(Game->Ressources->BigFont, "Mappack abgeschlossen.", 150);
+    DrawCentred(Game->Ressources->MediumFont, "Mit Mausklick! gehts weiter.", 250);
+}
