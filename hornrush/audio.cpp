@@ -1,5 +1,7 @@
 #include "hornrush/audio.h"
 
+#include <utility>
+
 #include "hornrush/state.h"
 #include "platform/audio_sample.h"
 #include "platform/degrees.h"
@@ -98,8 +100,13 @@ void openAudio() {
 
 void loadHornSound() {
     if (!soundEnabled) return;
-    hornSample = platform::LoadAudioSample("horn.wav");
-    if (!hornSample) platform::RuntimeError("Unable to load horn.wav");
+    platform::AudioSample sample = platform::LoadAudioSample("horn.wav");
+    if (!sample) platform::RuntimeError("Unable to load horn.wav");
+    bufferHornSample(std::move(sample));
+}
+
+void bufferHornSample(platform::AudioSample sample) {
+    hornSample = std::move(sample);
     const SampleLayout* layout = findLayout(hornSample->format);
     if (!layout) platform::RuntimeError("Unknown sample format");
     if (layout->convertTo != 0) hornSample = hornSample->Convert(layout->convertTo);

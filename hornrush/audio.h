@@ -1,9 +1,14 @@
 // The game's OpenAL device, context, horn buffer and listener.
 // One OpenAL unit is 100 window pixels; window x is OpenAL x, window y is OpenAL z.
 #pragma once
+#include "platform/audio_sample.h"
+
 
 void openAudio();
-void loadHornSound();
+void loadHornSound();  // "horn.wav" into the horn buffer, through bufferHornSample
+// Takes the sample as hornSample, converted where OpenAL needs it, and fills the horn buffer;
+// a format other than 1-6 is fatal.
+void bufferHornSample(platform::AudioSample sample);
 void closeAudio();
 void checkAlErrors();  // the first nonzero error code ends the program
 
