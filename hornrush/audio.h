@@ -3,7 +3,6 @@
 #pragma once
 #include "platform/audio_sample.h"
 
-
 void openAudio();
 void loadHornSound();  // "horn.wav" into the horn buffer, through bufferHornSample
 // Takes the sample as hornSample, converted where OpenAL needs it, and fills the horn buffer;
