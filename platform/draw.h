@@ -28,4 +28,15 @@ void BeginPrimitive(Primitive kind);
 void Vertex(float x, float y);
 void EndPrimitive();
 
+// Used by the image and font modules and the window.
+namespace draw {
+void Flush();                // sends the batched geometry to OpenGL
+void ResetGLState();         // the window's context is new: set OpenGL's state from ours
+void ForgetTexture(unsigned texture);  // about to be deleted, refilled or bound elsewhere
+// A textured quad with corners (x0, y0)-(x1, y1) relative to the drawing position (x, y),
+// before scale and rotation, in the current colour, alpha and blend.
+void TexturedQuad(unsigned texture, float x, float y, float x0, float y0, float x1, float y1,
+                  float u0, float v0, float u1, float v1);
+}  // namespace draw
+
 }  // namespace platform

@@ -39,9 +39,17 @@ struct DrawCall {
     int r = 255, g = 255, b = 255;
     float alpha = 1;
     Blend blend = Blend::Solid;
+    std::vector<float> points;  // Poly and Primitive: x0, y0, x1, y1, ...
+    platform::Primitive primitive = platform::Primitive::TriangleStrip;  // for Primitive
 };
 void StartRecording();
 std::vector<DrawCall> TakeRecord();  // the calls since StartRecording or the last take
 void Record(const DrawCall& call);   // used by the drawing modules
+
+// Used by the platform's modules.
+bool Recording();
+DrawCall StateCall(DrawCall::Kind kind);  // a call of that kind carrying the current drawing state
+int Now();                     // the virtual clock
+void TimerWait(int period_ms);  // one frame: clock, frame counter, that frame's events
 
 }  // namespace platform::drive

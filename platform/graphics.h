@@ -29,6 +29,9 @@ void HideMouse();
 void MoveMouse(int x, int y);
 
 // RGBA bytes of a rectangle of the back buffer, top row first (tests and grabbing).
+// Pixels outside the window read as opaque black.
 std::vector<uint8_t> ReadBackBuffer(int x, int y, int width, int height);
+
+bool GraphicsOpen();  // a window and its OpenGL context exist (drawing before that does nothing)
 
 }  // namespace platform

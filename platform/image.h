@@ -43,4 +43,8 @@ int ImageHeight(const Image& image);
 void DrawImage(const Image& image, float x, float y, int frame = 0);
 void TileImage(const Image& image, float x = 0, float y = 0, int frame = 0);  // over the whole window
 
+// The frame's OpenGL texture, uploaded now when it is new or changed; 0 while no window is
+// open. For the font module.
+unsigned FrameTexture(TImage& image, int frame);
+
 }  // namespace platform

@@ -24,4 +24,18 @@ bool MouseDown(int button);
 int MouseX();
 int MouseY();
 
+// Moves the window's pending events into the input state. Flip, TTimer::Wait and every
+// query call it; under the test drive the window's input events are dropped.
+void PollEvents();
+
+namespace input {
+// Feeding the state, for the window's events and the test drive's script.
+void FeedKey(int key, bool down);
+void FeedButton(int button, bool down);
+void FeedPointer(int x, int y);
+void FeedCloseRequest();
+bool TakeCloseRequest();  // true once per request
+void ResetState();
+}  // namespace input
+
 }  // namespace platform

@@ -14,7 +14,8 @@ public:
 
 private:
     int period_ms_;
-    int last_tick_;
+    int last_tick_;  // ticks counted up to the previous wait
+    int start_ms_;
 };
 
 }  // namespace platform

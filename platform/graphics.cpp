@@ -1,0 +1,173 @@
+#include "platform/graphics.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/draw.h"
+#include "platform/drive.h"
+#include "platform/input.h"
+
+namespace platform {
+
+namespace {
+SDL_Window* g_window = nullptr;
+SDL_GLContext g_context = nullptr;
+std::string g_title;
+int g_width = 0;
+int g_height = 0;
+int g_swap_interval = -1;  // unknown until the first present
+float g_clear[3] = {0, 0, 0};
+
+void SetProjection() {
+    glViewport(0, 0, g_width, g_height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, g_width, g_height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool OpenWindow(int width, int height, int depth) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | (depth != 0 ? SDL_WINDOW_FULLSCREEN : 0);
+    g_window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, flags);
+    if (!g_window) {
+        std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
+        return false;
+    }
+    g_context = SDL_GL_CreateContext(g_window);
+    if (!g_context) {
+        std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(g_window, g_context);
+    return true;
+}
+}  // namespace
+
+void SetGraphicsDriver(GraphicsDriver, int) {}
+
+void SetAppTitle(const std::string& title) {
+    g_title = title;
+    if (g_window) SDL_SetWindowTitle(g_window, title.c_str());
+}
+
+// A second call reuses the window and its context, so textures made so far stay valid.
+bool Graphics(int width, int height, int depth, int, int) {
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "Graphics: bad window size %d x %d\n", width, height);
+        return false;
+    }
+    if (g_window) {
+        draw::Flush();
+        SDL_SetWindowSize(g_window, width, height);
+        SDL_SetWindowTitle(g_window, g_title.c_str());
+    } else if (!OpenWindow(width, height, depth)) {
+        return false;
+    }
+    g_width = width;
+    g_height = height;
+    g_swap_interval = -1;
+    SetProjection();
+    draw::ResetGLState();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(g_clear[0], g_clear[1], g_clear[2], 1);
+    PollEvents();
+    return true;
+}
+
+bool GraphicsOpen() { return g_context != nullptr; }
+int GraphicsWidth() { return g_width; }
+int GraphicsHeight() { return g_height; }
+
+void Flip(bool vsync) {
+    drive::Record(drive::StateCall(drive::DrawCall::Flip));
+    if (g_window) {
+        draw::Flush();
+        // A driven test runs at full speed: never wait for a display there.
+        int interval = vsync && !drive::Active() ? 1 : 0;
+        if (interval != g_swap_interval) {
+            SDL_GL_SetSwapInterval(interval);
+            g_swap_interval = interval;
+        }
+        SDL_GL_SwapWindow(g_window);
+    }
+    PollEvents();
+}
+
+void SetClsColor(int r, int g, int b) {
+    g_clear[0] = std::clamp(r, 0, 255) / 255.0f;
+    g_clear[1] = std::clamp(g, 0, 255) / 255.0f;
+    g_clear[2] = std::clamp(b, 0, 255) / 255.0f;
+    if (g_context) {
+        draw::Flush();
+        glClearColor(g_clear[0], g_clear[1], g_clear[2], 1);
+    }
+}
+
+void Cls() {
+    drive::Record(drive::StateCall(drive::DrawCall::Cls));
+    if (!g_context) return;
+    draw::Flush();
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+int AppTerminate() {
+    PollEvents();
+    return input::TakeCloseRequest() ? 1 : 0;
+}
+
+void ShowMouse() { SDL_ShowCursor(SDL_ENABLE); }
+void HideMouse() { SDL_ShowCursor(SDL_DISABLE); }
+
+void MoveMouse(int x, int y) {
+    if (g_window && !drive::Active()) SDL_WarpMouseInWindow(g_window, x, y);
+    input::FeedPointer(x, y);
+}
+
+std::vector<uint8_t> ReadBackBuffer(int x, int y, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::vector<uint8_t> out(size_t(width) * height * 4, 0);
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    if (!g_context) return out;
+    draw::Flush();
+    // Read only the part inside the window; OpenGL's rows run bottom up.
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + width, g_width), y1 = std::min(y + height, g_height);
+    if (x0 >= x1 || y0 >= y1) return out;
+    int w = x1 - x0, h = y1 - y0;
+    std::vector<uint8_t> rows(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x0, g_height - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = &rows[size_t(h - 1 - row) * w * 4];
+        uint8_t* dst = &out[(size_t(y0 - y + row) * width + (x0 - x)) * 4];
+        for (int i = 0; i < w; ++i) {
+            dst[i * 4 + 0] = src[i * 4 + 0];
+            dst[i * 4 + 1] = src[i * 4 + 1];
+            dst[i * 4 + 2] = src[i * 4 + 2];
+            dst[i * 4 + 3] = 255;  // the back buffer's own alpha means nothing to a picture
+        }
+    }
+    return out;
+}
+
+}  // namespace platform
