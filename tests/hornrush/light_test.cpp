@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hornrush/light.h"
+#include "hornrush/state.h"
+#include "platform/degrees.h"
+
+namespace {
+
+TEST(LightCone, SizesForTheRoundStep) {
+    struct Case {
+        float width;
+        int vertices;
+    } cases[] = {
+        {1, 4}, {3, 7},  // 3 / 0.6f is just under 5, so only four loop points
+        {20, 36}, {80, 136},
+    };
+    for (const Case& c : cases) {
+        auto cone = makeLightCone(100, 200, 30, c.width, 50, 0.6f);
+        EXPECT_EQ(cone.size(), size_t(2 * c.vertices)) << "width " << c.width;
+    }
+}
+
+TEST(LightCone, ApexStartRepeatedAndEndPoints) {
+    const float x = 100, y = 200, angle = 30, radius = 50;
+    for (float width : {1.0f, 3.0f, 20.0f, 80.0f}) {
+        auto cone = makeLightCone(x, y, angle, width, radius, 0.6f);
+        const size_t last = cone.size() - 2;
+        EXPECT_EQ(cone[0], x);
+        EXPECT_EQ(cone[1], y);
+        EXPECT_EQ(cone[2], cone[4]) << "width " << width;
+        EXPECT_EQ(cone[3], cone[5]) << "width " << width;
+        const double start = angle - width / 2, end = angle + width / 2;
+        EXPECT_NEAR(cone[2], x + radius * platform::Sin(start), 1e-3);
+        EXPECT_NEAR(cone[3], y + radius * platform::Cos(start), 1e-3);
+        EXPECT_NEAR(cone[last], x + radius * platform::Sin(end), 1e-3);
+        EXPECT_NEAR(cone[last + 1], y + radius * platform::Cos(end), 1e-3);
+    }
+}
+
+TEST(LightCone, LoopPointsStepFromTheStartAngle) {
+    // Width 20 at heading 0: 33 loop points from -10 degrees, the last at 9.2 degrees,
+    // 0.8 short of the end point. Heading 0 points down the window.
+    auto cone = makeLightCone(0, 0, 0, 20, 100, 0.6f);
+    ASSERT_EQ(cone.size(), 72u);
+    for (int i = 0; i < 33; ++i) {
+        const double t = -10 + 0.6 * i;
+        EXPECT_NEAR(cone[4 + 2 * i], 100 * platform::Sin(t), 1e-3) << "loop point " << i;
+        EXPECT_NEAR(cone[5 + 2 * i], 100 * platform::Cos(t), 1e-3) << "loop point " << i;
+    }
+    EXPECT_NEAR(std::atan2(cone[68], cone[69]) / platform::kDegToRad, 9.2, 1e-4);
+    EXPECT_NEAR(std::atan2(cone[70], cone[71]) / platform::kDegToRad, 10.0, 1e-4);
+}
+
+TEST(LightRadius, KeepsTheLitAreaWhateverTheWidth) {
+    struct Case {
+        float angle, factor, radius;
+    } cases[] = {
+        {20, 1, 132.449f}, {1, 1, 586.338f}, {80, 1, 78.055f}, {20, 3, 229.409f}, {20, 9, 397.348f},
+    };
+    for (const Case& c : cases) {
+        lightAngle = c.angle;
+        lightFactor = c.factor;
+        updateLightRadius();
+        EXPECT_NEAR(lightRadius, c.radius, 0.001) << "width " << c.angle << " factor " << c.factor;
+    }
+    lightAngle = 20;
+    lightFactor = 1;
+}
+
+TEST(LightCone, CentroidCountsEveryVertexTheRepeatedOneTwice) {
+    float cx = 0, cy = 0;
+    polygonCentroid({0, 0, 4, 0, 4, 0, 4, 8}, cx, cy);
+    EXPECT_FLOAT_EQ(cx, 3.0f);
+    EXPECT_FLOAT_EQ(cy, 2.0f);
+}
+
+}  // namespace
