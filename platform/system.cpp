@@ -1,16 +1,14 @@
 #include "platform/system.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/drive.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -47,12 +45,20 @@ void RuntimeError(const std::string& message) {
 
 void OpenURL(const std::string& address) {
     // The address travels as one argument to the opener: nothing in it can reach a shell.
+    // The opener runs as a grandchild that nobody waits for; its parent is reaped at once,
+    // so no zombie stays behind and the game never blocks on the browser.
     const char* opener = "xdg-open";
     char* const argv[] = {const_cast<char*>(opener), const_cast<char*>(address.c_str()), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) == 0) {
-        int status;
-        waitpid(pid, &status, WNOHANG);
+    pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            execvp(opener, argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    if (child < 0) return;
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
 
