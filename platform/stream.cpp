@@ -79,6 +79,16 @@ void SetModeFor(int fd, const std::string& target) {
     ::fchmod(fd, 0666 & ~mask);
 }
 
+// Makes the rename itself last through a power cut.
+void SyncFolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Writes beside the target and renames over it on Close, so the target is always either
 // the old file or the whole new one.
 class FileWriter : public TStream {
@@ -111,6 +121,7 @@ public:
         fd_ = -1;
         ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
         if (!ok) ::unlink(temp_.c_str());
+        if (ok) SyncFolderOf(target_);
         committed_ = ok;
         return ok;
     }
@@ -136,6 +147,8 @@ std::unique_ptr<FileWriter> OpenWriter(const std::string& path) {
     if (target.empty() || target.back() == '/') return nullptr;
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    // Renaming over a file would get past its own write protection; refuse as opening would.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return nullptr;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
