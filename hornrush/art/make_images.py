@@ -2,8 +2,10 @@
 """Draws hornrush's seven images into ../data/.
 
 Items are drawn with multiply blending over the lit ground, so each one is a light-coloured body
-inside a dark (but never pure black) outline; pure black is the mask colour and stays
-transparent. The player is drawn with alpha blending and faces the top edge of its image.
+inside a dark outline. Their empty pixels are white and fully transparent (RGBA): white changes
+nothing under multiply whether or not the blend honours alpha, so no box shows round an item.
+The player is drawn with alpha blending: an RGB picture whose pure black the game masks away,
+facing the top edge of its image.
 
     python3 make_images.py [--preview DIR]
 
@@ -191,8 +193,14 @@ def ground(size=128, seed=7):
     return [[tuple(round(v) for v in p) for p in row] for row in rows]
 
 
-def save(name, pixels):
-    pngfile.write_rgb(os.path.join(DATA, name), len(pixels[0]), len(pixels), pixels)
+def save_item(name, pixels):
+    rows = [[(255, 255, 255, 0) if p is None else p + (255,) for p in row] for row in pixels]
+    pngfile.write_rgba(os.path.join(DATA, name), len(rows[0]), len(rows), rows)
+
+
+def save_masked(name, pixels):
+    rows = [[(0, 0, 0) if p is None else p for p in row] for row in pixels]
+    pngfile.write_rgb(os.path.join(DATA, name), len(rows[0]), len(rows), rows)
 
 
 def enlarge(pixels, k, backdrop=(96, 96, 96)):
@@ -200,7 +208,7 @@ def enlarge(pixels, k, backdrop=(96, 96, 96)):
     for row in pixels:
         big = []
         for p in row:
-            big.extend([backdrop if p == (0, 0, 0) else p] * k)
+            big.extend([backdrop if p is None else p] * k)
         out.extend([list(big) for _ in range(k)])
     return out
 
@@ -218,7 +226,7 @@ def preview(folder, sprites, ground_pixels):
         pixels = sprites[name]
         for y, row in enumerate(pixels):
             for x, p in enumerate(row):
-                if p != (0, 0, 0):
+                if p is not None:
                     g = patch[20 + y][x0 + x]
                     patch[20 + y][x0 + x] = tuple(g[i] * p[i] // 255 for i in range(3))
         x0 += 38
@@ -238,8 +246,8 @@ def main():
     bg = ground()
     os.makedirs(DATA, exist_ok=True)
     for name, pixels in sprites.items():
-        save(name, pixels)
-    save("bg.png", bg)
+        (save_masked if name == "player.png" else save_item)(name, pixels)
+    save_masked("bg.png", bg)
     if "--preview" in sys.argv:
         preview(sys.argv[sys.argv.index("--preview") + 1], sprites, bg)
 

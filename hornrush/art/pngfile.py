@@ -10,12 +10,21 @@ def _chunk(kind, data):
 
 def write_rgb(path, width, height, pixels):
     """pixels: rows of (r, g, b) tuples, 0-255. No alpha channel, so the game masks pure black."""
+    _write(path, width, height, pixels, 2)
+
+
+def write_rgba(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) tuples, 0-255."""
+    _write(path, width, height, pixels, 6)
+
+
+def _write(path, width, height, pixels, colour_type):
     raw = bytearray()
     for row in pixels:
         raw.append(0)  # filter: none
-        for r, g, b in row:
-            raw += bytes((r, g, b))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+        for p in row:
+            raw += bytes(p)
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
         f.write(_chunk(b"IHDR", header))
@@ -32,7 +41,8 @@ def _paeth(a, b, c):
 
 
 def read_rgb(path):
-    """Reads an 8-bit RGB or RGBA PNG (not interlaced); returns width, height, rows of (r, g, b)."""
+    """Reads an 8-bit RGB or RGBA PNG (not interlaced); returns width, height and rows of
+    (r, g, b) tuples, or of (r, g, b, a) for RGBA."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -67,6 +77,6 @@ def read_rgb(path):
                 line[i] = (line[i] + (a + b) // 2) & 255
             elif kind == 4:
                 line[i] = (line[i] + _paeth(a, b, c)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        rows.append([tuple(line[x * channels:(x + 1) * channels]) for x in range(width)])
         prev = line
     return width, height, rows

@@ -1,9 +1,9 @@
 """A tiny supersampling rasteriser for the game's sprites.
 
 Shapes are signed distance functions (negative inside). Each sprite is painted back to front on
-a black canvas; at the end a pixel less than 40 % covered becomes pure black, which the game's
-image mask turns transparent, and every covered pixel keeps the full colour of its shapes so the
-mask gives clean edges instead of a dark fringe.
+an empty canvas; at the end a pixel less than 40 % covered stays empty, and every covered pixel
+keeps the full colour of its shapes, so a one-bit transparency gives clean edges instead of a
+dark fringe.
 """
 import math
 
@@ -45,13 +45,14 @@ class Canvas:
         self.paint(sdf, colour)
 
     def pixels(self):
+        """Rows of (r, g, b), or None where the pixel stays empty."""
         rows = []
         for py in range(self.height):
             row = []
             for px in range(self.width):
                 part = self.cover[py][px]
                 if part < 0.4:
-                    row.append((0, 0, 0))
+                    row.append(None)
                     continue
                 c = [min(255, max(0, round(v / part))) for v in self.rgb[py][px]]
                 if c == [0, 0, 0]:
