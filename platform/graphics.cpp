@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/draw.h"
 #include "platform/drive.h"
@@ -30,6 +31,30 @@ void SetProjection() {
     glLoadIdentity();
 }
 
+SDL_Window* NewWindow(int width, int height, int depth) {
+    Uint32 flags = SDL_WINDOW_OPENGL | (depth != 0 ? SDL_WINDOW_FULLSCREEN : 0);
+    SDL_Window* window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window) std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
+    return window;
+}
+
+// Not every video driver resizes a window's drawable; a new window under the same context does.
+bool ReplaceWindow(int width, int height, int depth) {
+    draw::Flush();
+    SDL_Window* window = NewWindow(width, height, depth);
+    if (!window) return false;
+    if (SDL_GL_MakeCurrent(window, g_context) != 0) {
+        std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_GL_MakeCurrent(g_window, g_context);
+        return false;
+    }
+    SDL_DestroyWindow(g_window);
+    g_window = window;
+    return true;
+}
+
 bool OpenWindow(int width, int height, int depth) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
@@ -41,13 +66,8 @@ bool OpenWindow(int width, int height, int depth) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | (depth != 0 ? SDL_WINDOW_FULLSCREEN : 0);
-    g_window = SDL_CreateWindow(g_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, flags);
-    if (!g_window) {
-        std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
-        return false;
-    }
+    g_window = NewWindow(width, height, depth);
+    if (!g_window) return false;
     g_context = SDL_GL_CreateContext(g_window);
     if (!g_context) {
         std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
@@ -56,6 +76,11 @@ bool OpenWindow(int width, int height, int depth) {
         return false;
     }
     SDL_GL_MakeCurrent(g_window, g_context);
+    // Images held by globals die after this; they must not touch OpenGL while the process ends.
+    std::atexit([] { g_context = nullptr; });
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    if (!drive::Active()) input::FeedPointer(x, y);
     return true;
 }
 }  // namespace
@@ -74,9 +99,8 @@ bool Graphics(int width, int height, int depth, int, int) {
         return false;
     }
     if (g_window) {
-        draw::Flush();
-        SDL_SetWindowSize(g_window, width, height);
         SDL_SetWindowTitle(g_window, g_title.c_str());
+        if ((width != g_width || height != g_height) && !ReplaceWindow(width, height, depth)) return false;
     } else if (!OpenWindow(width, height, depth)) {
         return false;
     }

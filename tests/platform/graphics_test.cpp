@@ -1,0 +1,90 @@
+#include "platform/graphics.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "fixtures/gfx/window.h"
+
+namespace {
+using namespace platform;
+using gfxtest::PixelAt;
+using gfxtest::Rgb;
+
+TEST(Graphics, FilledRectangleAtWholeCoordinatesCoversExactlyItsPixels) {
+    gfxtest::OpenWindow(48, 40);
+    struct Case {
+        int x, y, w, h;
+    } cases[] = {{0, 0, 1, 1}, {3, 5, 7, 2}, {0, 0, 48, 1}, {40, 30, 8, 10}, {10, 10, 13, 17}};
+    for (const Case& c : cases) {
+        Cls();
+        SetColor(200, 100, 50);
+        DrawRect(float(c.x), float(c.y), float(c.w), float(c.h));
+        auto pixels = ReadBackBuffer(0, 0, 48, 40);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const uint8_t* p = &pixels[(y * 48 + x) * 4];
+                bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                Rgb want = inside ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
+                ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want)
+                    << "rect (" << c.x << ", " << c.y << ", " << c.w << ", " << c.h << ") pixel " << x
+                    << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(Graphics, ClearsToTheClearColourAndReadsOutsideTheWindowAsBlack) {
+    gfxtest::OpenWindow(32, 32);
+    SetClsColor(90, 90, 90);
+    Cls();
+    EXPECT_EQ(PixelAt(0, 0), (Rgb{90, 90, 90}));
+    EXPECT_EQ(PixelAt(31, 31), (Rgb{90, 90, 90}));
+    auto straddling = ReadBackBuffer(30, -1, 4, 2);  // two pixels in, six out
+    ASSERT_EQ(straddling.size(), 4u * 2 * 4);
+    const int inside[][2] = {{0, 1}, {1, 1}};
+    for (auto [x, y] : inside) EXPECT_EQ(straddling[(y * 4 + x) * 4], 90) << x << ", " << y;
+    EXPECT_EQ(straddling[0], 0);
+    EXPECT_EQ(straddling[3], 255);
+}
+
+TEST(Graphics, ReopeningResizesTheWindowAndKeepsTextures) {
+    gfxtest::OpenWindow(32, 32);
+    Image dot = CreateImage(1, 1, 1, 0);
+    dot->frames[0][0] = 0xFF00FF00;  // opaque green
+    DrawImage(dot, 0, 0);
+    ASSERT_TRUE(Graphics(80, 50));
+    EXPECT_EQ(GraphicsWidth(), 80);
+    EXPECT_EQ(GraphicsHeight(), 50);
+    Cls();
+    DrawImage(dot, 79, 49);
+    EXPECT_EQ(PixelAt(79, 49), (Rgb{0, 255, 0}));
+}
+
+TEST(Graphics, BadWindowSizeFails) {
+    EXPECT_FALSE(Graphics(0, 600));
+    EXPECT_FALSE(Graphics(800, -1));
+}
+
+TEST(Graphics, CloseRequestAnswersOncePerRequest) {
+    gfxtest::OpenWindow();
+    EXPECT_EQ(AppTerminate(), 0);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(AppTerminate(), 1);
+    EXPECT_EQ(AppTerminate(), 1);
+    EXPECT_EQ(AppTerminate(), 0);
+}
+
+TEST(Graphics, DrawingBeforeAnyWindowDoesNothing) {
+    // Runs in its own process under CTest, where no window exists yet.
+    if (GraphicsOpen()) GTEST_SKIP() << "a window is already open in this process";
+    DrawRect(0, 0, 10, 10);
+    DrawText("x", 0, 0);
+    Cls();
+    Flip(false);
+    EXPECT_EQ(ReadBackBuffer(0, 0, 1, 1), (std::vector<uint8_t>{0, 0, 0, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "platform/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures/gfx/window.h"
+
+namespace {
+using namespace platform;
+using gfxtest::Fixture;
+using gfxtest::PixelAt;
+using gfxtest::Rgb;
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+Rgba Texel(const Image& image, int x, int y, int frame = 0) {
+    uint8_t c[4];
+    std::memcpy(c, &image->frames[frame][y * image->width + x], 4);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+void SetTexel(const Image& image, int x, int y, Rgba c) {
+    uint8_t bytes[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)};
+    std::memcpy(&image->frames[0][y * image->width + x], bytes, 4);
+    image->dirty[0] = true;
+}
+
+// Loaded while no window exists: the texture has to be made at the first draw.
+Image g_loaded_before_window = LoadImage(Fixture("rgb.png"));
+
+TEST(Image, MaskOnlyPicturesWithoutAlpha) {
+    struct Case {
+        const char* file;
+        int flags;
+        std::vector<Rgba> want;
+    } cases[] = {
+        {"rgb.png", MASKEDIMAGE, {{0, 0, 0, 0}, {255, 0, 0, 255}, {1, 1, 1, 255}, {255, 255, 255, 255}}},
+        {"rgb.png", 0, {{0, 0, 0, 255}, {255, 0, 0, 255}, {1, 1, 1, 255}, {255, 255, 255, 255}}},
+        {"gray.png", DEFAULT_IMAGE_FLAGS, {{0, 0, 0, 0}, {128, 128, 128, 255}}},
+        {"rgba.png", MASKEDIMAGE,
+         {{0, 0, 0, 255}, {255, 0, 0, 128}, {0, 255, 0, 0}, {10, 20, 30, 200}}},
+    };
+    for (const Case& c : cases) {
+        Image image = LoadImage(Fixture(c.file), c.flags);
+        ASSERT_TRUE(image) << c.file;
+        ASSERT_EQ(image->width, int(c.want.size())) << c.file;
+        ASSERT_EQ(image->height, 1) << c.file;
+        for (int x = 0; x < image->width; ++x) {
+            EXPECT_EQ(Texel(image, x, 0), c.want[x]) << c.file << " flags " << c.flags << " x " << x;
+        }
+    }
+}
+
+TEST(Image, UnreadableFilesGiveNoImageAndNullDrawsNothing) {
+    gfxtest::OpenWindow(16, 16);
+    for (const char* name : {"missing.png", "corrupt.png", "truncated.png"}) {
+        EXPECT_EQ(LoadImage(Fixture(name)), nullptr) << name;
+    }
+    EXPECT_EQ(LoadImage(std::string(TEST_SOURCE_DIR) + "/fixtures/gfx"), nullptr) << "a folder";
+    Image none;
+    DrawImage(none, 8, 8);
+    TileImage(none);
+    GrabImage(none, 0, 0);
+    MidHandleImage(none);
+    EXPECT_EQ(ImageWidth(none), 0);
+    EXPECT_EQ(PixelAt(8, 8), (Rgb{0, 0, 0}));
+}
+
+TEST(Image, LoadedBeforeTheWindowDrawsOnceItIsOpen) {
+    ASSERT_TRUE(g_loaded_before_window);
+    gfxtest::OpenWindow(16, 16);
+    SetClsColor(0, 0, 90);
+    Cls();
+    DrawImage(g_loaded_before_window, 2, 3);
+    EXPECT_EQ(PixelAt(2, 3), (Rgb{0, 0, 90})) << "masked black shows what is below";
+    EXPECT_EQ(PixelAt(3, 3), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(4, 3), (Rgb{1, 1, 1}));
+    EXPECT_EQ(PixelAt(5, 3), (Rgb{255, 255, 255}));
+}
+
+// The cage of the puzzle game: grey bars drawn on black, grabbed, black masked away.
+TEST(Image, GrabbedCageKeepsTheBarsAndMasksTheGaps) {
+    gfxtest::OpenWindow(64, 64);
+    AutoMidHandle(true);
+    Image cage = CreateImage(32, 32, 1, DEFAULT_IMAGE_FLAGS | DYNAMICIMAGE);
+    ASSERT_TRUE(cage);
+    EXPECT_FLOAT_EQ(cage->handle_x, 16);
+    EXPECT_FLOAT_EQ(cage->handle_y, 16);
+    SetColor(180, 180, 180);
+    DrawRect(0, 0, 32, 4);
+    DrawRect(0, 28, 32, 4);
+    for (int x = 0; x <= 32; x += 7) DrawRect(float(x), 0, 4, 32);
+    GrabImage(cage, 0, 0);
+    Cls();
+    auto opaque = [](int x, int y) { return y < 4 || y >= 28 || x % 7 < 4; };
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            Rgba want = opaque(x, y) ? Rgba{180, 180, 180, 255} : Rgba{0, 0, 0, 0};
+            ASSERT_EQ(Texel(cage, x, y), want) << "cage pixel " << x << ", " << y;
+        }
+    }
+    // Drawn over blue, the gaps show the blue.
+    SetClsColor(0, 0, 200);
+    Cls();
+    SetColor(255, 255, 255);
+    DrawImage(cage, 16 + 5, 16 + 7);
+    auto pixels = ReadBackBuffer(5, 7, 32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const uint8_t* p = &pixels[(y * 32 + x) * 4];
+            Rgb want = opaque(x, y) ? Rgb{180, 180, 180} : Rgb{0, 0, 200};
+            ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want) << "drawn cage pixel " << x << ", " << y;
+        }
+    }
+}
+
+TEST(Image, HandlesPlaceTheImageOnTheDrawingPosition) {
+    gfxtest::OpenWindow(32, 32);
+    Image block = CreateImage(4, 2, 1, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) SetTexel(block, x, y, {255, 255, 255, 255});
+    struct Case {
+        const char* name;
+        float hx, hy;
+        int left, top;
+    } cases[] = {{"top-left", 0, 0, 10, 10}, {"middle", 2, 1, 8, 9}, {"explicit", 4, -3, 6, 13}};
+    for (const Case& c : cases) {
+        Cls();
+        SetImageHandle(block, c.hx, c.hy);
+        DrawImage(block, 10, 10);
+        EXPECT_EQ(PixelAt(c.left, c.top), (Rgb{255, 255, 255})) << c.name;
+        EXPECT_EQ(PixelAt(c.left + 3, c.top + 1), (Rgb{255, 255, 255})) << c.name;
+        EXPECT_EQ(PixelAt(c.left - 1, c.top), (Rgb{0, 0, 0})) << c.name;
+        EXPECT_EQ(PixelAt(c.left + 4, c.top), (Rgb{0, 0, 0})) << c.name;
+        EXPECT_EQ(PixelAt(c.left, c.top + 2), (Rgb{0, 0, 0})) << c.name;
+    }
+    AutoMidHandle(true);
+    Image centred = LoadImage(Fixture("rgb.png"));
+    ASSERT_TRUE(centred);
+    EXPECT_FLOAT_EQ(centred->handle_x, 2);
+    EXPECT_FLOAT_EQ(centred->handle_y, 0.5f);
+    AutoMidHandle(false);
+    EXPECT_FLOAT_EQ(LoadImage(Fixture("rgb.png"))->handle_x, 0);
+}
+
+TEST(Image, DrawnUnderColourAlphaRotationAndScale) {
+    gfxtest::OpenWindow(32, 32);
+    Image white = CreateImage(2, 2, 1, 0);
+    for (int i = 0; i < 4; ++i) SetTexel(white, i % 2, i / 2, {255, 255, 255, 255});
+    SetColor(255, 128, 0);
+    SetAlpha(0.5f);
+    DrawImage(white, 0, 0);
+    EXPECT_TRUE(gfxtest::Near(PixelAt(1, 1), {128, 64, 0}, 2)) << PixelAt(1, 1);
+    gfxtest::ResetDrawState();
+    Cls();
+    SetScale(3, 2);
+    SetRotation(90);
+    DrawImage(white, 20, 10);  // 2x2 becomes 6 wide, 4 high, then turned: x 16..20, y 10..16
+    gfxtest::ResetDrawState();
+    EXPECT_EQ(PixelAt(16, 10), (Rgb{255, 255, 255}));
+    EXPECT_EQ(PixelAt(19, 15), (Rgb{255, 255, 255}));
+    EXPECT_EQ(PixelAt(15, 12), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(20, 12), (Rgb{0, 0, 0}));
+    EXPECT_EQ(PixelAt(17, 16), (Rgb{0, 0, 0}));
+}
+
+TEST(Image, FilteredImagesAreSmoothedWhenScaled) {
+    gfxtest::OpenWindow(32, 32);
+    for (int flags : {0, int(FILTEREDIMAGE)}) {
+        Image bars = CreateImage(2, 1, 1, flags);
+        SetTexel(bars, 0, 0, {0, 0, 0, 255});
+        SetTexel(bars, 1, 0, {255, 255, 255, 255});
+        Cls();
+        SetScale(8, 8);
+        DrawImage(bars, 0, 0);
+        SetScale(1, 1);
+        int middle = 0;  // values strictly between black and white along the row
+        for (int x = 0; x < 16; ++x) {
+            int v = PixelAt(x, 4).r;
+            middle += v > 10 && v < 245;
+        }
+        if (flags) EXPECT_GT(middle, 2) << "filtered";
+        else EXPECT_EQ(middle, 0) << "not filtered";
+    }
+}
+
+TEST(Image, TileCoversTheWholeWindowFromItsOffset) {
+    gfxtest::OpenWindow(20, 12);
+    Image tile = CreateImage(3, 2, 1, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) SetTexel(tile, x, y, {x * 100, y * 200, 7, 255});
+    SetRotation(45);  // tiles keep to the image's own size and angle
+    TileImage(tile, 1, 1);
+    SetRotation(0);
+    auto pixels = ReadBackBuffer(0, 0, 20, 12);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            int tx = ((x - 1) % 3 + 3) % 3, ty = ((y - 1) % 2 + 2) % 2;
+            const uint8_t* p = &pixels[(y * 20 + x) * 4];
+            ASSERT_EQ((Rgb{p[0], p[1], p[2]}), (Rgb{tx * 100, ty * 200, 7})) << x << ", " << y;
+        }
+    }
+}
+
+TEST(Image, RegrabbingRefreshesTheDrawnPicture) {
+    gfxtest::OpenWindow(32, 32);
+    Image copy = CreateImage(4, 4, 1, DYNAMICIMAGE);
+    SetColor(0, 255, 0);
+    DrawRect(0, 0, 4, 4);
+    GrabImage(copy, 0, 0);
+    Cls();
+    SetColor(255, 255, 255);
+    DrawImage(copy, 10, 10);
+    EXPECT_EQ(PixelAt(11, 11), (Rgb{0, 255, 0}));
+    SetColor(255, 0, 0);
+    DrawRect(0, 0, 4, 4);
+    GrabImage(copy, 0, 0);
+    SetColor(255, 255, 255);
+    DrawImage(copy, 20, 20);
+    EXPECT_EQ(PixelAt(21, 21), (Rgb{255, 0, 0}));
+}
+
+}  // namespace
