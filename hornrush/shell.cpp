@@ -53,22 +53,11 @@ void drawMenu() {
     if (!openAlInstalled) platform::DrawText("OpenAL download", 0, 50);
 }
 
-void playFromMenu(int d) {
-    spawnItems();
-    const int result = playRound(d);
-    if (result == -1) shutdownGame();
-    if (result == 1) {
-        c::g(22);
-        if (platform::Millisecs() - roundStartTime < 20000) c::g(23);
-    }
-    resetRound();
-}
-
 void actOnClick(int x, int y) {
     switch (menuAction(x, y, !openAlInstalled)) {
-        case MenuAction::Play1: playFromMenu(1); break;
-        case MenuAction::Play2: playFromMenu(2); break;
-        case MenuAction::Play3: playFromMenu(3); break;
+        case MenuAction::Play1: spawnItems(); finishRound(playRound(1)); break;
+        case MenuAction::Play2: spawnItems(); finishRound(playRound(2)); break;
+        case MenuAction::Play3: spawnItems(); finishRound(playRound(3)); break;
         case MenuAction::Achievements:
             if (showAchievements() == 0) shutdownGame();
             break;
@@ -78,6 +67,15 @@ void actOnClick(int x, int y) {
 }
 
 }  // namespace
+
+void finishRound(int result) {
+    if (result == -1) shutdownGame();
+    if (result == 1) {
+        c::g(22);
+        if (platform::Millisecs() - roundStartTime < 20000) c::g(23);
+    }
+    resetRound();
+}
 
 bool isQuietOption(const std::string& argument) {
     return std::string("--quiet").find(argument) != std::string::npos;

@@ -206,12 +206,15 @@ inline Outcome runProgram(std::vector<Event> script, std::vector<std::string> ar
     return drive(std::move(script), [] { hornGameMain(); }, maxFrames);
 }
 
-// Script pieces.
+// Script pieces; join them with +  (using harness::operator+;).
 inline std::vector<Event> press(int frame, int key) {
     return {{frame, Event::KeyDown, key}, {frame + 1, Event::KeyUp, key}};
 }
 inline std::vector<Event> hold(int fromFrame, int toFrame, int key) {
     return {{fromFrame, Event::KeyDown, key}, {toFrame, Event::KeyUp, key}};
+}
+inline std::vector<Event> holdButton(int fromFrame, int toFrame, int button) {
+    return {{fromFrame, Event::ButtonDown, button}, {toFrame, Event::ButtonUp, button}};
 }
 inline std::vector<Event> click(int frame, int x, int y, int button = 1) {
     return {{frame, Event::MouseMove, 0, x, y}, {frame, Event::ButtonDown, button}, {frame + 1, Event::ButtonUp, button}};
