@@ -1,0 +1,133 @@
+// Pack files: one map per line, medals from the maps' times files.
+#include "harness.h"
+#include "mirrorpuzzle/mappack.h"
+
+namespace {
+
+std::vector<std::string> Names(const TMapPack& pack) {
+    std::vector<std::string> names;
+    for (const auto& map : *pack.MapList) names.push_back(map->Name);
+    return names;
+}
+
+TEST(MapPack, LinesAreMapsInOrder) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> maps;
+    } cases[] = {
+        {"A\nB\n", {"A", "B"}},
+        {"A\r\nB", {"A", "B"}},
+        {"A\n\nB", {"A", "", "B"}},
+        {"", {}},
+        {"\n", {""}},
+        {"  spaced map \n", {"  spaced map "}},
+        {std::string("A\0B\n", 4), {"A", "B"}},
+        {"x\r\ry\n", {"xy"}},
+        {"\xE4rger\n", {"\xE4rger"}},
+    };
+    harness::GameFolder folder({}, false);
+    for (const Case& c : cases) {
+        folder.Write("mappacks/p", c.bytes);
+        TMapPack pack;
+        pack.Load("p");
+        EXPECT_EQ(pack.Name, "p");
+        EXPECT_EQ(Names(pack), c.maps) << "file " << ::testing::PrintToString(c.bytes);
+        for (const auto& map : *pack.MapList) {
+            EXPECT_EQ(map->BestTime, 0);  // descriptors carry only names and medals
+            EXPECT_TRUE(map->ObjectList.IsEmpty());
+        }
+    }
+}
+
+TEST(MapPack, MedalsComeFromTheTimesFiles) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> times;  // file name, contents
+        std::vector<uint8_t> map_medals;
+        uint8_t pack_medal;
+    } cases[] = {
+        {"all gold", {{"a", "10\r\n1\r\n"}, {"b_c", "20\n1\n"}, {"d", "5\r\n1"}}, {1, 1, 1}, 1},
+        {"one missing", {{"a", "10\r\n1\r\n"}, {"b_c", "20\r\n1\r\n"}}, {1, 1, 0}, 0},
+        {"one without", {{"a", "10\r\n1\r\n"}, {"b_c", "20\r\n0\r\n"}, {"d", "5\r\n1\r\n"}}, {1, 0, 1}, 0},
+        {"flag 2 counts", {{"a", "1\r\n2\r\n"}, {"b_c", "1\r\n1\r\n"}, {"d", "1\r\n257\r\n"}}, {2, 1, 1}, 1},
+        {"flag 256 is 0", {{"a", "1\r\n256\r\n"}, {"b_c", "1\r\n1\r\n"}, {"d", "1\r\n1\r\n"}}, {0, 1, 1}, 0},
+        {"short files", {{"a", ""}, {"b_c", "99"}, {"d", "x\r\n1junk\r\n"}}, {0, 0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        harness::GameFolder folder({}, false);
+        folder.Write("mappacks/p", "a\nb c\nd\n");
+        for (const auto& [name, contents] : c.times) folder.Write("maps/times/" + name + ".txt", contents);
+        TMapPack pack;
+        pack.Load("p");
+        std::vector<uint8_t> medals;
+        for (const auto& map : *pack.MapList) medals.push_back(map->GoldMedal);
+        EXPECT_EQ(medals, c.map_medals) << c.what;
+        EXPECT_EQ(pack.GoldMedal, c.pack_medal) << c.what;
+        EXPECT_EQ(Names(pack)[1], "b c") << c.what;  // the name keeps its space
+    }
+}
+
+TEST(MapPack, EmptyLineUsesTheBareTimesFileName) {
+    harness::GameFolder folder({}, false);
+    folder.Write("mappacks/p", "a\n\n");
+    folder.Write("maps/times/.txt", "5\r\n1\r\n");
+    folder.Write("maps/times/a.txt", "5\r\n1\r\n");
+    TMapPack pack;
+    pack.Load("p");
+    ASSERT_EQ(pack.MapList->Count(), 2);
+    EXPECT_EQ(pack.MapList->ValueAtIndex(1)->GoldMedal, 1);
+    EXPECT_EQ(pack.GoldMedal, 1);
+}
+
+TEST(MapPack, EmptyOrUnreadablePackHasNoMapsAndTheMedal) {
+    harness::GameFolder folder({}, false);
+    folder.Write("mappacks/empty", "");
+    for (const char* name : {"empty", "missing"}) {
+        TMapPack pack;
+        pack.Load(name);
+        ASSERT_NE(pack.MapList, nullptr) << name;
+        EXPECT_TRUE(pack.MapList->IsEmpty()) << name;
+        EXPECT_EQ(pack.GoldMedal, 1) << name;
+    }
+}
+
+TEST(MapPack, ReloadStartsOver) {
+    harness::GameFolder folder({}, false);
+    folder.Write("mappacks/p", "a\nb\n");
+    TMapPack pack;
+    pack.Load("p");
+    folder.Write("mappacks/q", "c\n");
+    pack.Load("q");
+    EXPECT_EQ(pack.Name, "q");
+    EXPECT_EQ(Names(pack), std::vector<std::string>{"c"});
+}
+
+TEST(MapPack, JunkHugeAndLongFilesLoad) {
+    harness::GameFolder folder({}, false);
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 97 + 13) & 0xFF);
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "map " + std::to_string(i) + "\n";
+    const std::string longline(200000, 'x');
+    folder.Write("mappacks/junk", junk);
+    folder.Write("mappacks/many", many);
+    folder.Write("mappacks/long", longline + "\n" + longline);
+
+    TMapPack pack;
+    pack.Load("many");
+    ASSERT_EQ(pack.MapList->Count(), 5000);
+    EXPECT_EQ(pack.MapList->ValueAtIndex(4999)->Name, "map 4999");
+    pack.Load("long");
+    ASSERT_EQ(pack.MapList->Count(), 2);
+    EXPECT_EQ(pack.MapList->ValueAtIndex(1)->Name, longline);
+    pack.Load("junk");
+    // Every LF and NUL ends a line; nothing else is lost but the CRs.
+    size_t kept = 0;
+    for (const auto& map : *pack.MapList) kept += map->Name.size();
+    size_t expected = 0;
+    for (char c : junk) expected += (c != '\n' && c != '\0' && c != '\r');
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(pack.GoldMedal, 0);
+}
+
+}  // namespace
