@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
+#include "harness.h"
+#include "hornrush/achievements.h"
 #include "hornrush/shell.h"
 #include "hornrush/state.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 
 namespace {
+
+using harness::click;
+using harness::DrawCall;
+using harness::press;
+using harness::operator+;
+
+// This program runs as on a machine without OpenAL, so the menu offers the download.
+const bool kWithoutOpenAl = [] { return setenv("OPENAL_LIBRARY", "/nonexistent/libopenal.so.1", 1) == 0; }();
 
 TEST(QuietOption, ArgumentsThatTheOptionContains) {
     struct Case {
@@ -80,6 +95,145 @@ TEST(Menu, InstallerAddressIsASetting) {
     setenv("HORNRUSH_OPENAL_URL", "file:///tmp/oal; rm -rf /", 1);
     EXPECT_EQ(openAlInstallerAddress(), "file:///tmp/oal; rm -rf /");
     unsetenv("HORNRUSH_OPENAL_URL");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuScreen, DrawsItsTextsAndEscapeEndsTheProgramWritingTheProgress) {
+    ASSERT_TRUE(kWithoutOpenAl);
+    harness::GameFolder folder;
+    auto outcome = harness::runProgram(press(2, platform::KEY_ESCAPE));
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.standardError;
+    EXPECT_EQ(outcome.frames, 2);
+    EXPECT_EQ(openAlInstalled, 0);
+    struct Text {
+        const char* text;
+        float x, y;
+    } texts[] = {{"Spielen:", 0, 0}, {"einfach", 200, 0},          {"mittel", 400, 0},       {"schwer", 600, 0},
+                 {"Errungenschaften", 0, 20}, {"OpenAL download", 0, 50}};
+    const auto frame = harness::frameOf(outcome.record, 0);
+    ASSERT_EQ(frame.size(), 7u);  // the clear and the six texts
+    EXPECT_EQ(frame[0].kind, DrawCall::Cls);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(frame[i + 1].kind, DrawCall::Text);
+        EXPECT_EQ(frame[i + 1].text, texts[i].text);
+        EXPECT_EQ(frame[i + 1].x, texts[i].x) << texts[i].text;
+        EXPECT_EQ(frame[i + 1].y, texts[i].y) << texts[i].text;
+        EXPECT_EQ(frame[i + 1].r + frame[i + 1].g + frame[i + 1].b, 3 * 255) << texts[i].text;
+    }
+    const auto progress = folder.read("db.dat");
+    ASSERT_EQ(progress.size(), 5u);
+    EXPECT_EQ(progress[0], 0xFF);
+    EXPECT_EQ(progress[4], 0);
+}
+
+TEST(MenuScreen, CloseRequestEndsTheProgram) {
+    harness::GameFolder folder;
+    auto outcome = harness::runProgram(harness::closeRequest(3));
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.frames, 3);
+    EXPECT_TRUE(folder.exists("db.dat"));
+}
+
+TEST(MenuScreen, ClicksStartRoundsOrOpenTheAchievements) {
+    struct Case {
+        int x, y;
+        int difficulty;  // after the run; -1 when no round ran
+        int frames;      // when the program ended
+    } cases[] = {
+        {151, 10, 1, 7}, {350, 10, 2, 7}, {550, 10, 3, 7},
+        {150, 10, -1, 7},  // the achievements screen, left with the first Escape
+        {300, 39, -1, 4},  // nothing: the first Escape ends the program
+    };
+    for (const Case& c : cases) {
+        harness::GameFolder folder;
+        auto outcome = harness::runProgram(click(1, c.x, c.y) + press(4, platform::KEY_ESCAPE) +
+                                           press(7, platform::KEY_ESCAPE));
+        EXPECT_EQ(outcome.exitStatus, 0) << c.x << ", " << c.y;
+        EXPECT_EQ(difficulty, c.difficulty) << c.x << ", " << c.y;
+        EXPECT_EQ(outcome.frames, c.frames) << c.x << ", " << c.y;
+        bool roundDrawn = false;
+        for (const DrawCall& call : outcome.record) roundDrawn = roundDrawn || call.kind == DrawCall::Tile;
+        EXPECT_EQ(roundDrawn, c.difficulty != -1) << c.x << ", " << c.y;
+    }
+}
+
+TEST(MenuScreen, CloseDuringARoundEndsWithoutTheReset) {
+    harness::GameFolder folder;
+    auto outcome = harness::runProgram(click(1, 250, 5) + harness::hold(2, 6, platform::KEY_UP) +
+                                       harness::closeRequest(6));
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_GT(playerY, 0);
+    EXPECT_EQ(itemList.Count(), 8);
+    EXPECT_TRUE(folder.exists("db.dat"));
+}
+
+TEST(MenuScreen, DownloadLineOpensTheAddressAsOneArgument) {
+    harness::GameFolder folder;
+    const auto opener = folder.path / "bin" / "xdg-open";
+    harness::fs::create_directories(opener.parent_path());
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << (folder.path / "opened.tmp").string()
+                          << "\"\nmv \"" << (folder.path / "opened.tmp").string() << "\" \""
+                          << (folder.path / "opened").string() << "\"\n";
+    harness::fs::permissions(opener, harness::fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (opener.parent_path().string() + ":" + path).c_str(), 1);
+    setenv("HORNRUSH_OPENAL_URL", "http://example.invalid/oal inst.zip;touch pwned", 1);
+    auto outcome = harness::runProgram(click(1, 10, 60) + press(3, platform::KEY_ESCAPE));
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("HORNRUSH_OPENAL_URL");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    for (int i = 0; i < 100 && !folder.exists("opened"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto opened = folder.read("opened");
+    EXPECT_EQ(std::string(opened.begin(), opened.end()), "1\nhttp://example.invalid/oal inst.zip;touch pwned\n");
+    EXPECT_FALSE(folder.exists("pwned"));
+}
+
+TEST(MenuScreen, MissingImageStopsTheStartNamingTheFile) {
+    for (const std::string& image : harness::kImageFiles) {
+        harness::GameFolder folder;
+        folder.remove(image);
+        auto outcome = harness::runProgram({});
+        EXPECT_EQ(outcome.exitStatus, 1) << image;
+        EXPECT_EQ(outcome.frames, 0) << image;
+        EXPECT_NE(outcome.standardError.find("\"" + image + "\""), std::string::npos)
+            << image << ": " << outcome.standardError;
+    }
+}
+
+TEST(MenuScreen, WonRoundUnlocks22AndUnder20SecondsAlso23WithoutPopups) {
+    struct Case {
+        int d;
+        int elapsedMs;
+        bool u22, u23;
+    } cases[] = {{2, 20000, true, false}, {2, 19999, true, true}, {3, 5000, true, true}, {1, 5000, false, false}};
+    for (const Case& c : cases) {
+        harness::GameFolder folder;
+        harness::drive({}, [&] {
+            harness::startGame();
+            difficulty = c.d;
+            roundStartTime = platform::Millisecs() - c.elapsedMs;
+            finishRound(1);
+        });
+        EXPECT_EQ(achievements[22]->qb == 0, c.u22) << "difficulty " << c.d << " after " << c.elapsedMs << " ms";
+        EXPECT_EQ(achievements[23]->qb == 0, c.u23) << "difficulty " << c.d << " after " << c.elapsedMs << " ms";
+        EXPECT_TRUE(popupList.IsEmpty());
+    }
+}
+
+TEST(MenuScreen, LostRoundOnlyResets) {
+    harness::GameFolder folder;
+    harness::drive({}, [] {
+        harness::startGame();
+        difficulty = 2;
+        roundStartTime = platform::Millisecs();
+        playerX = 40;
+        finishRound(0);
+    });
+    EXPECT_EQ(achievements[22]->qb, 1);
+    EXPECT_EQ(playerX, 0);
 }
 
 }  // namespace
