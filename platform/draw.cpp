@@ -24,7 +24,8 @@ struct State {
 };
 State g_state;
 
-// Everything is batched as triangles; a batch ends where the texture or the blend changes.
+// Quads and triangles are batched; a batch ends where the texture, the blend or the kind of
+// primitive changes.
 struct BatchVertex {
     float x, y, u, v;
     uint8_t rgba[4];
@@ -32,6 +33,7 @@ struct BatchVertex {
 std::vector<BatchVertex> g_batch;
 unsigned g_batch_texture = 0;
 Blend g_batch_blend = Blend::Alpha;
+GLenum g_batch_mode = GL_TRIANGLES;
 
 // What OpenGL currently has, to skip redundant state changes.
 int g_gl_blend = -1;
@@ -78,11 +80,12 @@ void ApplyTexture(unsigned texture) {
     g_gl_texture = long(texture);
 }
 
-void Begin(unsigned texture) {
-    if (texture != g_batch_texture || g_state.blend != g_batch_blend) {
+void Begin(unsigned texture, GLenum mode) {
+    if (texture != g_batch_texture || g_state.blend != g_batch_blend || mode != g_batch_mode) {
         draw::Flush();
         g_batch_texture = texture;
         g_batch_blend = g_state.blend;
+        g_batch_mode = mode;
     }
 }
 
@@ -102,8 +105,10 @@ void Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) 
 }
 
 void Quad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
-    Triangle(a, b, c);
-    Triangle(a, c, d);
+    g_batch.push_back(a);
+    g_batch.push_back(b);
+    g_batch.push_back(c);
+    g_batch.push_back(d);
 }
 
 void Fan(const std::vector<BatchVertex>& v) {
@@ -180,14 +185,14 @@ void GetScale(float& x, float& y) {
 
 void DrawRect(float x, float y, float width, float height) {
     if (drive::Recording()) drive::Record(Call(drive::DrawCall::Rect, x, y, width, height));
-    Begin(0);
+    Begin(0, GL_QUADS);
     Quad(Transformed(x, y, 0, 0), Transformed(x, y, width, 0), Transformed(x, y, width, height),
          Transformed(x, y, 0, height));
 }
 
 void DrawOval(float x, float y, float width, float height) {
     if (drive::Recording()) drive::Record(Call(drive::DrawCall::Oval, x, y, width, height));
-    Begin(0);
+    Begin(0, GL_TRIANGLES);
     float rx = width * 0.5f, ry = height * 0.5f;
     float reach = (std::fabs(rx * g_state.scale_x) + std::fabs(ry * g_state.scale_y));
     int segments = std::clamp(int(reach * 2), 12, 360);
@@ -207,7 +212,7 @@ void DrawPoly(const std::vector<float>& xy) {
         drive::Record(call);
     }
     if (xy.size() < 6) return;
-    Begin(0);
+    Begin(0, GL_TRIANGLES);
     std::vector<BatchVertex> fan;
     for (size_t i = 0; i + 1 < xy.size(); i += 2) fan.push_back(Transformed(0, 0, xy[i], xy[i + 1]));
     Fan(fan);
@@ -215,7 +220,7 @@ void DrawPoly(const std::vector<float>& xy) {
 
 void Plot(float x, float y) {
     if (drive::Recording()) drive::Record(Call(drive::DrawCall::Plot, x, y, 1, 1));
-    Begin(0);
+    Begin(0, GL_QUADS);
     float px = std::floor(x), py = std::floor(y);
     BatchVertex a = Transformed(px, py, 0, 0);
     BatchVertex b = a, c = a, d = a;  // one whole pixel, whatever the rotation and scale
@@ -253,11 +258,11 @@ void EndPrimitive() {
         }
         drive::Record(call);
     }
-    Begin(0);
     switch (g_raw.kind) {
-        case Primitive::TriangleStrip: Strip(v); break;
-        case Primitive::TriangleFan: Fan(v); break;
+        case Primitive::TriangleStrip: Begin(0, GL_TRIANGLES); Strip(v); break;
+        case Primitive::TriangleFan: Begin(0, GL_TRIANGLES); Fan(v); break;
         case Primitive::Quads:
+            Begin(0, GL_QUADS);
             for (size_t i = 0; i + 3 < v.size(); i += 4) Quad(v[i], v[i + 1], v[i + 2], v[i + 3]);
             break;
     }
@@ -274,7 +279,7 @@ void Flush() {
         glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
         glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->rgba);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(g_batch.size()));
+        glDrawArrays(g_batch_mode, 0, GLsizei(g_batch.size()));
     }
     g_batch.clear();
 }
@@ -301,7 +306,7 @@ void ForgetTexture(unsigned texture) {
 
 void TexturedQuad(unsigned texture, float x, float y, float x0, float y0, float x1, float y1,
                   float u0, float v0, float u1, float v1) {
-    Begin(texture);
+    Begin(texture, GL_QUADS);
     Quad(Transformed(x, y, x0, y0, u0, v0), Transformed(x, y, x1, y0, u1, v0),
          Transformed(x, y, x1, y1, u1, v1), Transformed(x, y, x0, y1, u0, v1));
 }

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-enum class Blend { Solid, Alpha, Light, Shade };  // Light adds, Shade multiplies
+// Light adds, Shade multiplies. Alpha blending is current until a program sets another mode.
+enum class Blend { Solid, Alpha, Light, Shade };
 
 void SetColor(int r, int g, int b);
 void GetColor(int& r, int& g, int& b);
