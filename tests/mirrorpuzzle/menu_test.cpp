@@ -1,0 +1,302 @@
+// The menu: its pack list and map lists, hovering, clicks, leaving, and what it draws.
+#include <algorithm>
+
+#include "harness.h"
+#include "mirrorpuzzle/mappack.h"
+#include "platform/font.h"
+#include "platform/input.h"
+#include "platform/stream.h"
+
+namespace {
+
+using harness::DrawCall;
+using harness::Event;
+using harness::TextAt;
+
+TEST(RowBox, EdgesAreOutside) {
+    struct Case {
+        int k, x, y;
+        bool hovered;
+    } cases[] = {
+        {0, 71, 250, true},  {0, 70, 250, false}, {0, 299, 250, true}, {0, 300, 250, false},
+        {0, 150, 235, true}, {0, 150, 234, false}, {0, 150, 265, true}, {0, 150, 266, false},
+        {1, 150, 285, true}, {1, 150, 284, false}, {1, 150, 315, true}, {1, 150, 316, false},
+        {2, 150, 250, false}, {-1, 150, 200, true}, {40000000, 150, 250, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RowHovered(c.k, c.x, c.y), c.hovered) << "row " << c.k << " at " << c.x << "," << c.y;
+    }
+}
+
+class Menu : public ::testing::Test {
+protected:
+    Menu() : game({"engine"}) {
+        game.folder.Remove("mappacks");
+        game.folder.Remove("maps");
+        game.folder.Write("mappacks/First", "m0\nm1\nm2\n");
+        game.folder.Write("mappacks/Second", "x\n");
+        game.folder.Write("mappacks/Empty", "");
+        game.folder.Write("mappacks/sub/inner", "not a pack\n");
+        for (const char* m : {"m0", "m1", "m2"}) {
+            game.folder.Write(std::string("maps/") + m + ".lua",
+                              std::string("function ") + m + "_init() loaded = '" + m + "' end\n");
+        }
+        game.folder.Write("maps/times/m1.txt", "100\r\n1\r\n");
+        game.Init();
+        game.InitStates();
+        game.Record();
+    }
+
+    // One frame with the pointer at (x, y) and the given presses.
+    void FrameAt(int x, int y, std::vector<Event> presses = {}) {
+        presses.push_back({0, Event::MouseMove, 0, x, y});
+        game.Input(presses);
+        game.Frame();
+    }
+    void ClickAt(int x, int y) {
+        FrameAt(x, y, {{0, Event::ButtonDown, platform::MOUSE_LEFT}, {0, Event::ButtonUp, platform::MOUSE_LEFT}});
+    }
+    static std::vector<Event> Escape() {
+        return {{0, Event::KeyDown, platform::KEY_ESCAPE}, {0, Event::KeyUp, platform::KEY_ESCAPE}};
+    }
+
+    // Row k of the pack list holding the pack of that name.
+    int RowOf(const std::string& name) {
+        int k = 0;
+        for (const auto& pack : *StateMenu->MappackList) {
+            if (pack->Name == name) return k;
+            ++k;
+        }
+        ADD_FAILURE() << "no pack " << name;
+        return 0;
+    }
+    static int RowY(int k) { return 250 + 50 * k; }
+    void ChoosePack(const std::string& name) { ClickAt(150, RowY(RowOf(name))); }
+
+    harness::TestGame game;
+};
+
+TEST_F(Menu, ListsRegularFilesInFolderOrderAndPicksAFact) {
+    std::vector<std::string> expected;
+    for (const std::string& name : platform::ReadDir("mappacks")) {
+        if (name != "sub") expected.push_back(name);
+    }
+    std::vector<std::string> listed;
+    for (const auto& pack : *StateMenu->MappackList) listed.push_back(pack->Name);
+    EXPECT_EQ(listed, expected);
+    const auto& facts = Game->Ressources->FactList;
+    ASSERT_GE(facts.Count(), 2);
+    // Over many returns to the menu every fact comes up, and nothing else does.
+    std::vector<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        StateMenu->Init();
+        seen.push_back(StateMenu->Fun_Fact);
+    }
+    for (const std::string& fact : facts) EXPECT_NE(std::find(seen.begin(), seen.end(), fact), seen.end()) << fact;
+    std::vector<std::string> all;
+    for (const std::string& fact : facts) all.push_back(fact);
+    for (const std::string& fact : seen) EXPECT_NE(std::find(all.begin(), all.end(), fact), all.end()) << fact;
+    Game->Ressources->FactList.Clear();
+    StateMenu->Init();
+    EXPECT_EQ(StateMenu->Fun_Fact, "");
+}
+
+TEST_F(Menu, HoverAndClickChooseAPack) {
+    const int k = RowOf("First");
+    FrameAt(300, RowY(k));  // on the edge: nothing
+    for (const auto& pack : *StateMenu->MappackList) EXPECT_EQ(pack->Selected, 0);
+    FrameAt(299, RowY(k) + 15);
+    EXPECT_EQ(StateMenu->MappackList->ValueAtIndex(k)->Selected, 1);
+    ClickAt(150, RowY(k) + 20 + 50);  // between rows: nothing
+    EXPECT_EQ(StateMenu->ChosenMappack, nullptr);
+    ClickAt(150, RowY(k));
+    ASSERT_NE(StateMenu->ChosenMappack, nullptr);
+    EXPECT_EQ(StateMenu->ChosenMappack->Name, "First");
+    // Drawn in that same frame as the map list, with no row highlighted yet.
+    auto texts = harness::Texts(game.Record());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), TextAt{"m0", 120, 242}), texts.end());
+}
+
+TEST_F(Menu, ClickAnywhereInARowStartsThatMap) {
+    for (int row = 0; row < 3; ++row) {
+        for (int dy : {-15, 0, 15}) {
+            StateMenu->Init();
+            Game->ActiveGamestate = StateMenu.get();
+            ChoosePack("First");
+            ClickAt(150, RowY(row) + dy);
+            const std::string name = "m" + std::to_string(row);
+            EXPECT_EQ(Game->ActiveGamestate, StateIngame.get()) << name << " " << dy;
+            EXPECT_EQ(StateIngame->MapNR, row) << name << " " << dy;
+            EXPECT_EQ(StateIngame->Map->Name, name);
+            EXPECT_EQ(StateIngame->Player->Caged, 1);
+        }
+    }
+}
+
+TEST_F(Menu, ClicksOutsideTheMapRowsDoNothing) {
+    ChoosePack("First");
+    for (auto [x, y] : {std::pair{70, 250}, {300, 250}, {150, 234 + 50}, {150, 266}, {150, 250 + 150}}) {
+        ClickAt(x, y);
+        EXPECT_EQ(Game->ActiveGamestate, StateMenu.get()) << x << "," << y;
+        EXPECT_EQ(StateMenu->SelectedMap, nullptr) << x << "," << y;
+    }
+}
+
+TEST_F(Menu, MapListHighlightFollowsThePointer) {
+    ChoosePack("First");
+    game.Record();
+    FrameAt(150, RowY(1));
+    ASSERT_NE(StateMenu->SelectedMap, nullptr);
+    EXPECT_EQ(StateMenu->SelectedMap->Name, "m1");
+    auto record = game.Record();
+    // Only m1 is cyan, and only m1 has its medal.
+    for (const DrawCall& call : record) {
+        if (call.kind != DrawCall::Text || call.text.size() != 2 || call.text[0] != 'm') continue;
+        const bool cyan = call.r == 0 && call.g == 255 && call.b == 255;
+        EXPECT_EQ(cyan, call.text == "m1") << call.text;
+        if (!cyan) {
+            EXPECT_EQ(call.r + call.g + call.b, 3 * 255) << call.text;
+        }
+    }
+    auto medals = harness::DrawsOf(record, Game->Ressources->gfx_medal);
+    ASSERT_EQ(medals.size(), 1u);
+    EXPECT_EQ(medals[0].x, 100);
+    EXPECT_EQ(medals[0].y, RowY(1));
+    FrameAt(150, RowY(1) + 20);
+    EXPECT_EQ(StateMenu->SelectedMap, nullptr);
+}
+
+TEST_F(Menu, LeavingTheMapListReturnsToThePackList) {
+    ChoosePack("First");
+    FrameAt(150, 600, Escape());
+    EXPECT_EQ(StateMenu->ChosenMappack, nullptr);
+    EXPECT_EQ(Game->Terminate, 0);
+    ChoosePack("First");
+    FrameAt(150, 600, {{0, Event::CloseRequest}});
+    EXPECT_EQ(StateMenu->ChosenMappack, nullptr);
+    EXPECT_EQ(Game->Terminate, 0);
+    FrameAt(150, 600, {{0, Event::CloseRequest}});
+    EXPECT_EQ(Game->Terminate, 1);
+}
+
+TEST_F(Menu, EscapeWithAClickOnAPackChoosesItAtOnce) {
+    ChoosePack("Second");
+    const int k = RowOf("First");
+    auto presses = Escape();
+    presses.push_back({0, Event::ButtonDown, platform::MOUSE_LEFT});
+    presses.push_back({0, Event::ButtonUp, platform::MOUSE_LEFT});
+    FrameAt(150, RowY(k), presses);
+    ASSERT_NE(StateMenu->ChosenMappack, nullptr);
+    EXPECT_EQ(StateMenu->ChosenMappack->Name, "First");
+    EXPECT_EQ(Game->Terminate, 0);
+}
+
+TEST_F(Menu, EmptyPackShowsItsMedalAndAnEmptyMapList) {
+    const int k = RowOf("Empty");
+    FrameAt(150, 700);
+    auto medals = harness::DrawsOf(game.Record(), Game->Ressources->gfx_medal);
+    ASSERT_EQ(medals.size(), 1u);
+    EXPECT_EQ(medals[0].y, RowY(k));
+    ChoosePack("Empty");
+    game.Record();
+    ClickAt(150, RowY(0));
+    EXPECT_EQ(Game->ActiveGamestate, StateMenu.get());
+    auto texts = harness::Texts(game.Record());
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const TextAt& t) { return t.x == 120; }), 0);
+}
+
+TEST_F(Menu, DrawsTitleHeadingRowsAndFact) {
+    const TProgRessources& res = *Game->Ressources;
+    StateMenu->Fun_Fact = "Elefanten k\xF6nnen schwimmen.";
+    FrameAt(150, RowY(RowOf("Second")));
+    auto record = game.Record();
+    // Left for the next screen: NormalFont, white, scale 1.
+    EXPECT_EQ(platform::GetImageFont(), res.NormalFont);
+    int r, g, b;
+    platform::GetColor(r, g, b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+    float sx, sy;
+    platform::GetScale(sx, sy);
+    EXPECT_EQ(sx, 1);
+
+    platform::SetImageFont(res.BigFont);
+    const int title_w = platform::TextWidth("Trunkwell");
+    platform::SetImageFont(res.MediumFont);
+    const int heading_w = platform::TextWidth("Mappackauswahl");
+
+    std::vector<DrawCall> texts;
+    for (const DrawCall& c : record) {
+        if (c.kind == DrawCall::Text) texts.push_back(c);
+    }
+    ASSERT_GE(texts.size(), 7u);
+    // The black shadow, 3 % larger, centred on 512 as well, then the white title.
+    EXPECT_EQ(texts[0].text, "Trunkwell");
+    EXPECT_FLOAT_EQ(texts[0].x, 512 - title_w * 1.03f / 2);
+    EXPECT_EQ(texts[0].y, 50);
+    EXPECT_EQ(texts[0].r + texts[0].g + texts[0].b, 0);
+    EXPECT_FLOAT_EQ(texts[0].scale_x, 1.03f);
+    EXPECT_FLOAT_EQ(texts[0].scale_y, 1.03f);
+    EXPECT_EQ(texts[1].text, "Trunkwell");
+    EXPECT_EQ(texts[1].x, 512 - title_w / 2);
+    EXPECT_EQ(texts[1].r + texts[1].g + texts[1].b, 3 * 255);
+    EXPECT_EQ(texts[1].scale_x, 1);
+    EXPECT_EQ(texts[2].text, "Mappackauswahl");
+    EXPECT_EQ(texts[2].x, 512 - heading_w / 2);
+    EXPECT_EQ(texts[2].y, 120);
+    EXPECT_EQ((TextAt{texts.end()[-2].text, texts.end()[-2].x, texts.end()[-2].y}), (TextAt{"Fun Fact", 700, 230}));
+    EXPECT_EQ((TextAt{texts.back().text, texts.back().x, texts.back().y}),
+              (TextAt{"Elefanten k\xF6nnen schwimmen.", 700, 280}));
+    for (int k = 0; k < StateMenu->MappackList->Count(); ++k) {
+        const DrawCall& row = texts[3 + k];
+        EXPECT_EQ(row.text, StateMenu->MappackList->ValueAtIndex(k)->Name);
+        EXPECT_EQ(row.x, 120);
+        EXPECT_EQ(row.y, RowY(k) - 8);
+        const bool cyan = row.r == 0 && row.g == 255 && row.b == 255;
+        EXPECT_EQ(cyan, row.text == "Second") << row.text;
+    }
+
+    auto elephant = harness::DrawsOf(record, res.gfx_elephant);
+    ASSERT_EQ(elephant.size(), 1u);
+    EXPECT_EQ(elephant[0].x, 491);
+    EXPECT_EQ(elephant[0].y, 86);
+    EXPECT_FLOAT_EQ(elephant[0].scale_x, 1.2f);
+}
+
+TEST_F(Menu, BadPackFilesDoNotHurtTheMenu) {
+    std::string junk;
+    for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 131 + 7) & 0xFF);
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "m" + std::to_string(i % 3) + "\n";
+    game.folder.Write("mappacks/junk", junk);
+    game.folder.Write("mappacks/many", many);
+    game.folder.Write("mappacks/long", std::string(100000, 'y'));
+    StateMenu->Init();
+    for (const char* name : {"junk", "many", "long"}) {
+        ChoosePack(name);
+        ASSERT_NE(StateMenu->ChosenMappack, nullptr) << name;
+        EXPECT_EQ(StateMenu->ChosenMappack->Name, name);
+        FrameAt(150, 250);
+        FrameAt(150, 250, Escape());
+    }
+    EXPECT_EQ(StateMenu->MappackList->Count(), 6);
+}
+
+TEST(MenuProgram, EscapeInThePackListEndsTheProgramWithStatusZero) {
+    // Frame 1: a pack; frame 3: Escape back to the pack list; frame 5: Escape ends it.
+    std::vector<Event> script = {
+        {1, Event::MouseMove, 0, 150, 250},
+        {1, Event::ButtonDown, platform::MOUSE_LEFT}, {1, Event::ButtonUp, platform::MOUSE_LEFT},
+        {3, Event::KeyDown, platform::KEY_ESCAPE}, {3, Event::KeyUp, platform::KEY_ESCAPE},
+        {5, Event::KeyDown, platform::KEY_ESCAPE}, {5, Event::KeyUp, platform::KEY_ESCAPE},
+    };
+    harness::TestGame game({"engine"}, script);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(game.Run(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(platform::drive::Frame(), 6);  // the frame that ended it still waited
+    auto texts = harness::Texts(game.Record());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const TextAt& t) { return t.text == "Mapauswahl"; }),
+              texts.end());
+}
+
+}  // namespace
