@@ -12,6 +12,7 @@
 #include "hornrush/audio.h"
 #include "hornrush/horn.h"
 #include "hornrush/state.h"
+#include "platform/input.h"
 #include "platform/openal.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 const bool kFakeBound = [] { return setenv("OPENAL_LIBRARY", FAKE_OPENAL_PATH, 1) == 0; }();
 
 using Names = std::vector<std::string>;
+using harness::operator+;
 
 class Audio : public ::testing::Test {
 protected:
@@ -329,6 +331,42 @@ TEST_F(Audio, AnErrorAtCloseIsFatalBeforeTheContextIsReleased) {
     EXPECT_EQ(outcome.exitStatus, std::optional<int>(-1));
     EXPECT_EQ(outcome.standardError, "invalid device");
     EXPECT_EQ(fakeCallNames(), (Names{"alGetError", "alcGetError"}));
+}
+
+// A whole run: a round played and left, then the menu left with Escape.
+std::vector<harness::Event> playAndLeave() {
+    return harness::click(3, 400, 10) + harness::hold(5, 40, platform::KEY_UP) +
+           harness::press(50, platform::KEY_ESCAPE) + harness::press(60, platform::KEY_ESCAPE);
+}
+
+TEST_F(Audio, WithTheQuietOptionTheWholeRunMakesNoOpenALCall) {
+    harness::GameFolder folder;  // no horn.wav: it is not even looked for
+    auto outcome = harness::runProgram(playAndLeave(), {"hornrush", "-q"});
+    EXPECT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
+    EXPECT_EQ(fakeCallNames(), Names{});
+}
+
+TEST_F(Audio, AWholeRunWithSoundOpensPlaysAndClosesInOrder) {
+    harness::GameFolder folder;
+    writeWav("horn.wav", 1, 8, {0x80, 0x90, 0x70, 0x80});
+    auto outcome = harness::runProgram(playAndLeave(), {"hornrush"});
+    EXPECT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
+    Names names = fakeCallNames();
+    ASSERT_GE(names.size(), 16u);
+    EXPECT_EQ(Names(names.begin(), names.begin() + 12),
+              (Names{"alcOpenDevice", "alcCreateContext", "alcMakeContextCurrent", "alGetError", "alcGetError",
+                     "alListener3f", "alGetError", "alcGetError", "alGenBuffers", "alGetError", "alcGetError",
+                     "alBufferData"}));
+    EXPECT_EQ(Names(names.end() - 5, names.end()),
+              (Names{"alGetError", "alcGetError", "alcMakeContextCurrent", "alcDestroyContext", "alcCloseDevice"}));
+    int made = 0, deleted = 0;
+    for (const auto& name : names) {
+        made += name == "alGenSources";
+        deleted += name == "alDeleteSources";
+    }
+    EXPECT_EQ(made, 3);     // the round's three horns
+    EXPECT_EQ(deleted, 3);  // released by the reset after the round
+    EXPECT_EQ(folder.read("db.dat").size(), 5u);
 }
 
 }  // namespace
