@@ -127,7 +127,7 @@ TEST_F(Progress, ARunKilledMidRoundUnlocks19AtTheNextStart) {
     folder.write("db.dat", {0xFF, 0xFF, 0xFF, 0, 0});
     // Start difficulty 2 from the menu and stay in the round until the script runs out.
     auto outcome = harness::runProgram(harness::click(3, 400, 10) + harness::hold(5, 400, platform::KEY_UP),
-                                       {"hornrush", "--quiet"}, 300);
+                                       {"hornrush", "--quiet"}, 100);
     ASSERT_TRUE(outcome.timedOut);
     ASSERT_EQ(difficulty, 2);
     EXPECT_EQ(folder.read("db.dat"), (Bytes{0xFF, 0xFF, 0xFF, 0, 1}));

@@ -138,9 +138,9 @@ TEST_F(Sound, AHornIsHeardFromItsSide) {
         ASSERT_GT(energy.frames, 4410) << "less than a tenth of a second written";
         ASSERT_GT(energy.left + energy.right, 0.0);
         if (tc.louderRight) {
-            EXPECT_GT(energy.right, 2 * energy.left);
+            EXPECT_GT(energy.right, 2 * energy.left) << energy.left << " " << energy.right;
         } else {
-            EXPECT_GT(energy.left, 2 * energy.right);
+            EXPECT_GT(energy.left, 2 * energy.right) << energy.left << " " << energy.right;
         }
     }
 }
