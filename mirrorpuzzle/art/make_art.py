@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Trunkwell's five pictures into ../data/gfx/ (standard library only).
+"""Draws Trunkwell's pictures into ../data/gfx/ (standard library only).
 
 Each picture is a list of filled shapes rendered with 4x4 supersampling, so edges come out
 smooth; every PNG is 8-bit RGBA and keeps its own alpha.
@@ -176,7 +176,16 @@ def medal():
     c.save("medal.png")
 
 
+def pivot():
+    """The bolt drawn at the hinge or axle of a moving object (a sprite of the object scripts)."""
+    c = Canvas(10, 10)
+    c.fill(ellipse(5, 5, 4.6, 4.6), (60, 64, 72))
+    c.fill(ellipse(5, 5, 3.2, 3.2), (150, 156, 166))
+    c.fill(ellipse(4.3, 4.3, 1.2, 1.2), (220, 224, 230))
+    c.save("pivot.png")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    for draw in (elephant, rabbit, mirror, shadow, medal):
+    for draw in (elephant, rabbit, mirror, shadow, medal, pivot):
         draw()

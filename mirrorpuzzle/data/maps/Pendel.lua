@@ -1,0 +1,16 @@
+-- Three swinging rods: fetch each particle while its rod swings away.
+function Pendel_init()
+  SetPlayerPosition(512, 650)
+  AddObject("wall", 1, 4, 160, 100, 22, 0)
+  AddObject("pendulum", 2, 7, 256, 100, 7, 30, 2400, 0, 0)
+  AddObject("pendulum", 3, 7, 512, 100, 7, 30, 2400, 1200, 0)
+  AddObject("pendulum", 4, 7, 768, 100, 7, 30, 2400, 0, 0)
+  AddAntimatter(256, 250)
+  AddAntimatter(512, 250)
+  AddAntimatter(768, 250)
+  AddAntimatter(384, 200)
+  AddAntimatter(640, 200)
+  AddAntimatter(150, 480)
+  AddAntimatter(874, 480)
+  SetGoldTime(2400)
+end

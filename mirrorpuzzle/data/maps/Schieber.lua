@@ -1,0 +1,16 @@
+-- Three bars glide up and down; slip through each column behind a bar.
+function Schieber_init()
+  SetPlayerPosition(100, 400)
+  AddObject("wall", 1, 4, 200, 110, 20, 0)
+  AddObject("wall", 2, 4, 200, 690, 20, 0)
+  AddObject("slider", 3, 9, 330, 160, 330, 640, 3, 0, 2400, 0, 0)
+  AddObject("slider", 4, 9, 512, 160, 512, 640, 3, 0, 2400, 800, 0)
+  AddObject("slider", 5, 9, 694, 160, 694, 640, 3, 0, 2400, 1600, 0)
+  AddAntimatter(421, 250)
+  AddAntimatter(421, 550)
+  AddAntimatter(603, 400)
+  AddAntimatter(880, 300)
+  AddAntimatter(880, 500)
+  AddObject("sign", 6, 3, 100, 480, 5)
+  SetGoldTime(2000)
+end

@@ -1,0 +1,17 @@
+-- Two lone mirrors creep after the elephant: keep moving and lead them round.
+function Verfolger_init()
+  SetPlayerPosition(512, 384)
+  AddObject("follower", 1, 4, 120, 150, 90, 0)
+  AddObject("follower", 2, 4, 904, 650, 90, 0)
+  AddObject("follower", 6, 4, 980, 330, 60, 0)
+  AddObject("wall", 3, 4, 352, 384, 3, 0)
+  AddObject("wall", 4, 4, 576, 384, 3, 0)
+  AddAntimatter(200, 620)
+  AddAntimatter(850, 150)
+  AddAntimatter(300, 250)
+  AddAntimatter(724, 520)
+  AddAntimatter(512, 150)
+  AddAntimatter(512, 640)
+  AddObject("sign", 5, 3, 512, 720, 8)
+  SetGoldTime(2400)
+end

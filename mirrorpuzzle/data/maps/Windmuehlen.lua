@@ -1,0 +1,17 @@
+-- Four turning crosses; two particles sit right inside the sails.
+function Windmuehlen_init()
+  SetPlayerPosition(100, 150)
+  AddObject("rotor", 1, 7, 260, 420, 5, 2, 50, 0, 0)
+  AddObject("rotor", 2, 7, 512, 260, 5, 2, -60, 20, 0)
+  AddObject("rotor", 3, 7, 764, 420, 5, 2, 50, 40, 0)
+  AddObject("rotor", 4, 7, 512, 600, 5, 2, -40, 10, 0)
+  AddAntimatter(260, 315)
+  AddAntimatter(400, 300)
+  AddAntimatter(512, 200)
+  AddAntimatter(764, 315)
+  AddAntimatter(900, 620)
+  AddAntimatter(512, 660)
+  AddAntimatter(512, 430)
+  AddAntimatter(120, 620)
+  SetGoldTime(4000)
+end
