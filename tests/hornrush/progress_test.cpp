@@ -1,10 +1,18 @@
 // The progress file "db.dat": its bytes at start and at the clean exit.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <vector>
+
+extern char** environ;
 
 #include "harness.h"
 #include "hornrush/achievements.h"
@@ -146,5 +154,38 @@ TEST_F(Progress, ACleanRunClearsTheRunFlag) {
     ASSERT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
     EXPECT_EQ(folder.read("db.dat"), (Bytes{0xFF, 0xFF, 0xF7, 0, 0}));
 }
+
+#ifdef HORNRUSH_PROGRAM
+// The built program, copied with its data into the test folder (it works in its own folder),
+// killed while it runs: the file keeps the run flag that the start wrote.
+TEST_F(Progress, AKilledProcessLeavesTheRunFlagSet) {
+    const std::filesystem::path built = std::filesystem::path(HORNRUSH_PROGRAM).parent_path();
+    for (const auto& file : {"hornrush", "horn.png", "clock.png", "light.png", "shoes.png", "wind.png", "bg.png",
+                             "player.png"}) {
+        std::filesystem::copy_file(built / file, folder.path / file);
+    }
+    folder.write("db.dat", {0xFE, 0xFF, 0xFF, 0, 0});
+    const std::string program = (folder.path / "hornrush").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--quiet"), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    bool flagged = false;
+    for (int i = 0; i < 200 && !flagged; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Bytes bytes = folder.read("db.dat");
+        flagged = bytes.size() == 5 && bytes[4] == 1;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(flagged) << "the program never marked its run";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(folder.read("db.dat"), (Bytes{0xFE, 0xFF, 0xFF, 0, 1}));
+
+    loadProgress();
+    EXPECT_EQ(unlocked(), (std::set<int>{0, 19}));
+    EXPECT_EQ(fresh(), std::set<int>{19});
+}
+#endif
 
 }  // namespace
