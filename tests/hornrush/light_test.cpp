@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "harness.h"
 #include "hornrush/light.h"
 #include "hornrush/state.h"
 #include "platform/degrees.h"
+#include "platform/draw.h"
+#include "platform/graphics.h"
 
 namespace {
 
@@ -74,6 +77,72 @@ TEST(LightCone, CentroidCountsEveryVertexTheRepeatedOneTwice) {
     polygonCentroid({0, 0, 4, 0, 4, 0, 4, 8}, cx, cy);
     EXPECT_FLOAT_EQ(cx, 3.0f);
     EXPECT_FLOAT_EQ(cy, 2.0f);
+}
+
+// Pixels of the back buffer: r, g, b at (x, y).
+struct Pixel {
+    int r, g, b;
+};
+Pixel pixelAt(int x, int y) {
+    auto rgba = platform::ReadBackBuffer(x, y, 1, 1);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+void clearToBlack() {
+    harness::ensureWindow();
+    platform::SetRotation(0);
+    platform::SetScale(1, 1);
+    platform::Cls();
+    platform::SetBlend(platform::Blend::Alpha);
+    platform::SetAlpha(1);
+}
+
+TEST(LightPixels, ConeIsFullColourInsideAndFadesToNothingAtItsOutline) {
+    clearToBlack();
+    platform::SetColor(200, 100, 50);
+    // Pointing down from (400, 100), 300 pixels long: the inner ring starts near y 156.
+    drawLightCone(makeLightCone(400, 100, 0, 40, 300, 0.6f), 0.8f);
+    const Pixel inside = pixelAt(400, 300), rim = pixelAt(400, 128), outside = pixelAt(400, 90);
+    EXPECT_NEAR(inside.r, 200, 2);
+    EXPECT_NEAR(inside.g, 100, 2);
+    EXPECT_NEAR(inside.b, 50, 2);
+    EXPECT_GT(rim.r, 20);
+    EXPECT_LT(rim.r, 180);
+    EXPECT_EQ(outside.r + outside.g + outside.b, 0);
+    EXPECT_LT(pixelAt(400, 104).r + 60, pixelAt(400, 150).r);  // dark at the outline, bright inward
+    int r, g, b;
+    platform::GetColor(r, g, b);
+    EXPECT_EQ(r * 65536 + g * 256 + b, 200 * 65536 + 100 * 256 + 50);
+    EXPECT_EQ(platform::GetBlend(), platform::Blend::Light);
+}
+
+TEST(LightPixels, ConeAddsToWhatIsThere) {
+    clearToBlack();
+    platform::SetColor(60, 60, 60);
+    platform::DrawRect(0, 0, 800, 600);
+    platform::SetColor(100, 100, 100);
+    drawLightCone(makeLightCone(400, 100, 0, 40, 300, 0.6f), 0.8f);
+    EXPECT_NEAR(pixelAt(400, 300).r, 160, 2);
+    EXPECT_NEAR(pixelAt(400, 90).r, 60, 2);
+}
+
+TEST(LightPixels, EasyBackdropRunsFromYellowAtTheTopToRedAtTheCorners) {
+    clearToBlack();
+    platform::SetColor(255, 255, 255);
+    drawEasyBackdrop();
+    const Pixel top = pixelAt(400, 1);
+    EXPECT_GE(top.r, 250);
+    EXPECT_GE(top.g, 245);
+    EXPECT_LE(top.b, 10);
+    for (auto [x, y] : {std::pair{1, 598}, std::pair{798, 598}}) {
+        const Pixel corner = pixelAt(x, y);
+        EXPECT_NEAR(corner.r, 255, 3) << x << ", " << y;
+        EXPECT_NEAR(corner.g, 50, 6) << x << ", " << y;
+        EXPECT_NEAR(corner.b, 75, 6) << x << ", " << y;
+    }
+    int r, g, b;
+    platform::GetColor(r, g, b);
+    EXPECT_EQ(r * 65536 + g * 256 + b, 255 * 65536 + 50 * 256 + 75);
 }
 
 }  // namespace

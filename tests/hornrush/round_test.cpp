@@ -335,11 +335,11 @@ TEST_F(Round, WaterGrowsWithTheDifficulty) {
     // The rate multiplies the same random draws, so equal seeds give levels 1 : 2 : 4.
     float levels[3];
     for (int d : {1, 2, 3}) {
-        play(d, press(200, platform::KEY_ESCAPE), [] { platform::SeedRnd(7); });
+        play(d, press(60, platform::KEY_ESCAPE), [] { platform::SeedRnd(7); });
         levels[d - 1] = waterLevel;
     }
     EXPECT_GT(levels[0], 0);
-    EXPECT_LT(levels[1], 200 * 0.0003f);
+    EXPECT_LT(levels[1], 60 * 0.0003f);
     EXPECT_NEAR(levels[1], 2 * levels[0], 1e-6);
     EXPECT_NEAR(levels[2], 4 * levels[0], 1e-6);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "harness.h"
 #include "hornrush/state.h"
+#include "platform/draw.h"
+#include "platform/graphics.h"
 #include "hornrush/water.h"
 
 namespace {
@@ -66,6 +69,32 @@ TEST(Water, PlayerOnTheRightEdgeIsInExactlyBelowTheWaterLine) {
     EXPECT_EQ(isInWater(800, 450), 0);
     EXPECT_EQ(isInWater(800, 450.5f), 1);
     EXPECT_EQ(isInWater(800, 449.5f), 0);
+}
+
+TEST(Water, DrawnBlueUnderMultiplyWithABandThatFadesOut) {
+    harness::ensureWindow();
+    platform::Cls();
+    platform::SetAlpha(1);
+    platform::SetBlend(platform::Blend::Solid);
+    platform::SetColor(255, 255, 255);
+    platform::DrawRect(0, 0, 800, 600);
+    setLevel(0.5f);
+    platform::SetColor(0, 0, 255);
+    platform::SetBlend(platform::Blend::Shade);
+    drawWater();
+    auto at = [](int x, int y) { return platform::ReadBackBuffer(x, y, 1, 1); };
+    const auto inside = at(700, 550), dry = at(300, 100), band = at(798, 286);
+    EXPECT_LE(inside[0], 2);
+    EXPECT_LE(inside[1], 2);
+    EXPECT_GE(inside[2], 253);
+    EXPECT_GE(dry[0] + dry[1], 508);
+    EXPECT_GT(band[0], 40);  // the band beyond the right-edge end of the outline
+    EXPECT_LT(band[0], 215);
+    EXPECT_GE(band[2], 253);
+    int r, g, b;
+    platform::GetColor(r, g, b);
+    EXPECT_EQ(r + g + b, 3 * 255);
+    EXPECT_EQ(platform::GetAlpha(), 1.0f);
 }
 
 }  // namespace
