@@ -1,5 +1,6 @@
 #include "hornrush/audio.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "hornrush/state.h"
@@ -101,7 +102,11 @@ void openAudio() {
 void loadHornSound() {
     if (!soundEnabled) return;
     platform::AudioSample sample = platform::LoadAudioSample("horn.wav");
-    if (!sample) platform::RuntimeError("Unable to load horn.wav");
+    if (!sample) {
+        // A missing data file stops the start as a missing image does.
+        std::fprintf(stderr, "hornrush: cannot load the sound \"horn.wav\"\n");
+        platform::Exit(1);
+    }
     bufferHornSample(std::move(sample));
 }
 

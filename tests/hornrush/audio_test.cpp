@@ -199,7 +199,7 @@ TEST_F(Audio, AMissingHornWavStopsTheProgram) {
     harness::GameFolder folder(false);
     openQuietly();
     auto outcome = harness::drive({}, [] { loadHornSound(); });
-    EXPECT_EQ(outcome.exitStatus, std::optional<int>(-1));
+    EXPECT_EQ(outcome.exitStatus, std::optional<int>(1));
     EXPECT_NE(outcome.standardError.find("horn.wav"), std::string::npos) << outcome.standardError;
     EXPECT_EQ(fakeCallNames(), Names{});
 }
