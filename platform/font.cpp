@@ -19,6 +19,7 @@ extern const unsigned char kBuiltinFontData[];
 extern const std::size_t kBuiltinFontSize;
 
 namespace {
+// DejaVu Sans at 14 pixels: a line height of 17, so lines stacked 20 pixels apart never touch.
 constexpr int kBuiltinPixelSize = 14;
 
 struct Glyph {
@@ -127,6 +128,7 @@ Font MakeFont(FT_Face face, int pixel_size, bool smooth) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size)) != 0) return nullptr;
     auto font = std::make_shared<TImageFont>();
     const FT_Size_Metrics& m = face->size->metrics;
+    // A font's height is its line height, ascender to descender rounded up, whatever the text.
     font->ascender = int((m.ascender + 63) >> 6);
     font->line_height = int((m.ascender - m.descender + 63) >> 6);
     for (int code = 0; code < 256; ++code) {

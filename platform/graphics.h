@@ -28,7 +28,8 @@ void ShowMouse();
 void HideMouse();
 void MoveMouse(int x, int y);
 
-// RGBA bytes of a rectangle of the back buffer, top row first (tests and grabbing).
+// RGBA bytes of a rectangle of the back buffer, top row first (tests and grabbing): what was
+// drawn since the last Cls or Flip, for a Flip leaves the back buffer undefined.
 // Pixels outside the window read as opaque black.
 std::vector<uint8_t> ReadBackBuffer(int x, int y, int width, int height);
 
