@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -68,6 +70,55 @@ bool ValidFrame(const Image& image, int frame) {
            image->height > 0;
 }
 
+// libpng through its classic interface: the simplified one turns 16-bit values into sRGB.
+struct PngReader {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+// A file that cannot be read is no image: no message, no abort.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+bool OpenPng(PngReader& r, const std::string& path) {
+    r.file = std::fopen(path.c_str(), "rb");
+    if (!r.file) return false;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!r.png) return false;
+    r.info = png_create_info_struct(r.png);
+    return r.info != nullptr;
+}
+
+// No C++ object may live in the two functions that libpng can jump out of.
+bool ReadPngHeader(PngReader& r, uint32_t& width, uint32_t& height, bool& has_alpha) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_init_io(r.png, r.file);
+    png_read_info(r.png, r.info);
+    int colour = png_get_color_type(r.png, r.info);
+    has_alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+    png_set_expand(r.png);  // palettes, small grey depths and tRNS to 8-bit channels
+    png_set_strip_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);  // opaque where the file has no alpha
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    width = png_get_image_width(r.png, r.info);
+    height = png_get_image_height(r.png, r.info);
+    return png_get_rowbytes(r.png, r.info) == size_t(width) * 4;
+}
+
+bool ReadPngRows(PngReader& r, png_bytep* rows) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_read_image(r.png, rows);
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
 drive::DrawCall ImageCall(drive::DrawCall::Kind kind, const Image& image, float x, float y) {
     drive::DrawCall call = drive::StateCall(kind);
     call.image = image.get();
@@ -88,27 +139,25 @@ TImage::~TImage() {
 }
 
 Image LoadImage(const std::string& path, int flags) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, FilePath(path).c_str())) return nullptr;
-    bool has_alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    png.format = PNG_FORMAT_RGBA;
+    PngReader reader;
+    uint32_t width = 0, height = 0;
+    bool has_alpha = false;
+    if (!OpenPng(reader, FilePath(path)) || !ReadPngHeader(reader, width, height, has_alpha)) {
+        return nullptr;
+    }
     Image image;
+    std::vector<png_bytep> rows;
     try {
-        image = NewImage(int(png.width), int(png.height), 1, flags);
+        image = NewImage(int(width), int(height), 1, flags);
+        rows.resize(height);
     } catch (const std::bad_alloc&) {
-        png_image_free(&png);
         return nullptr;
     }
-    if (!png_image_finish_read(&png, nullptr, image->frames[0].data(), 0, nullptr)) {
-        png_image_free(&png);
-        return nullptr;
+    for (uint32_t y = 0; y < height; ++y) {
+        rows[y] = reinterpret_cast<png_bytep>(&image->frames[0][size_t(y) * width]);
     }
-    if (!has_alpha) {
-        if (flags & MASKEDIMAGE) ApplyMask(image->frames[0]);
-        else for (uint32_t& p : image->frames[0]) reinterpret_cast<uint8_t*>(&p)[3] = 255;
-    }
+    if (!ReadPngRows(reader, rows.data())) return nullptr;
+    if (!has_alpha && (flags & MASKEDIMAGE)) ApplyMask(image->frames[0]);
     return image;
 }
 
