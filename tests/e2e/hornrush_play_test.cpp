@@ -1,0 +1,643 @@
+// Hornrush played as a person plays it: the built program in a window of an X server, clicked
+// and typed at through the server (xdotool), its sound mixed into a wave file by OpenAL Soft,
+// its window read back for screenshots, and "db.dat" read after it ended. Also checks that the
+// shipped pictures and horn call are fit for the game's blending and looping.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_sample.h"
+#include "platform/image.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kBuilt = fs::path(TEST_BINARY_DIR) / "hornrush";
+const fs::path kScreens = fs::path(TEST_BINARY_DIR) / "screenshots";
+const std::vector<std::string> kGameFiles = {"hornrush",  "horn.png", "clock.png", "light.png", "shoes.png",
+                                             "wind.png",  "bg.png",   "player.png", "horn.wav"};
+
+bool onPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Starts a program; the environment is ours with `unset` removed and `extra` added.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
+            const std::vector<std::string>& unset, const fs::path& out, const fs::path& err) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool drop = false;
+        for (const std::string& name : unset) drop |= entry.rfind(name + "=", 0) == 0;
+        for (const std::string& item : extra) drop |= entry.rfind(item.substr(0, item.find('=') + 1), 0) == 0;
+        if (!drop) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    args.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int sum() const { return r + g + b; }
+};
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+void savePng(const Shot& shot, const fs::path& path) {
+    std::string raw;
+    for (int y = 0; y < shot.height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb p = shot.at(x, y);
+            raw += {char(p.r), char(p.g), char(p.b)};
+        }
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+    packed.resize(size);
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        return be32(uint32_t(data.size())) + body +
+               be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    const std::string header = be32(uint32_t(shot.width)) + be32(uint32_t(shot.height)) + std::string("\x08\x02\x00\x00\x00", 5);
+    std::ofstream(path, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << chunk("IHDR", header)
+                                          << chunk("IDAT", packed) << chunk("IEND", "");
+}
+
+// Xlib, loaded at run time so that the test program needs no link to it.
+class XLib {
+public:
+    XLib() : handle_(dlopen("libX11.so.6", RTLD_NOW)) {
+        if (!handle_) return;
+        open_ = reinterpret_cast<decltype(open_)>(dlsym(handle_, "XOpenDisplay"));
+        close_ = reinterpret_cast<decltype(close_)>(dlsym(handle_, "XCloseDisplay"));
+        getImage_ = reinterpret_cast<decltype(getImage_)>(dlsym(handle_, "XGetImage"));
+        attributes_ = reinterpret_cast<decltype(attributes_)>(dlsym(handle_, "XGetWindowAttributes"));
+    }
+    ~XLib() {
+        if (handle_) dlclose(handle_);
+    }
+    bool loaded() const { return open_ && close_ && getImage_ && attributes_; }
+
+    // The window's contents as the X server holds them.
+    std::optional<Shot> grab(const std::string& display, unsigned long window) const {
+        Display* d = open_(display.c_str());
+        if (!d) return std::nullopt;
+        std::optional<Shot> shot;
+        XWindowAttributes attributes{};
+        if (attributes_(d, window, &attributes)) {
+            if (XImage* image = getImage_(d, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                          AllPlanes, ZPixmap)) {
+                shot = Shot{attributes.width, attributes.height, {}};
+                auto channel = [](unsigned long pixel, unsigned long mask) {
+                    int shift = 0;
+                    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+                    return int(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+                };
+                for (int y = 0; y < attributes.height; ++y) {
+                    for (int x = 0; x < attributes.width; ++x) {
+                        const unsigned long p = image->f.get_pixel(image, x, y);
+                        shot->pixels.push_back({channel(p, image->red_mask), channel(p, image->green_mask),
+                                                channel(p, image->blue_mask)});
+                    }
+                }
+                image->f.destroy_image(image);
+            }
+        }
+        close_(d);
+        return shot;
+    }
+
+private:
+    void* handle_;
+    Display* (*open_)(const char*) = nullptr;
+    int (*close_)(Display*) = nullptr;
+    XImage* (*getImage_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    Status (*attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
+};
+
+class XServer {
+public:
+    XServer() {
+        for (int n = 400 + getpid() % 300; n < 1000 && pid_ < 0; n += 11) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            display_ = ":" + std::to_string(n);
+            pid_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, "/dev/null",
+                         "/dev/null");
+            for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+            if (!fs::exists(socket)) stop();
+        }
+    }
+    ~XServer() { stop(); }
+    bool running() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }
+
+    // Runs xdotool with these arguments; its standard output.
+    std::string xdotool(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        char name[] = "/tmp/hornrush-xdotool-XXXXXX";
+        close(mkstemp(name));
+        const pid_t pid = spawn(argv, {"DISPLAY=" + display_}, {}, name, "/dev/null");
+        if (pid > 0) waitExit(pid, 10s);
+        std::string out = readFile(name);
+        fs::remove(name);
+        return out;
+    }
+
+private:
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitExit(pid_, 5s);
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// One start of the game from its own folder, in the X server's display.
+class Game {
+public:
+    Game(const XServer& x, const fs::path& folder, std::vector<std::string> arguments, std::vector<std::string> env)
+        : x_(x), folder_(folder) {
+        arguments.insert(arguments.begin(), (folder / "hornrush").string());
+        env.push_back("DISPLAY=" + x.display());
+        pid_ = spawn(arguments, env, {"SDL_VIDEODRIVER"}, folder / "stdout", folder / "stderr");
+        for (int i = 0; i < 200 && pid_ > 0 && !window_; ++i) {
+            const std::string found = x.xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid_)});
+            if (!found.empty()) window_ = std::stoul(found);
+            if (!window_) std::this_thread::sleep_for(50ms);
+        }
+        if (window_) x.xdotool({"mousemove", "--window", std::to_string(window_), "400", "300"});
+    }
+    ~Game() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitExit(pid_, 5s);
+        }
+    }
+    bool started() const { return window_ != 0; }
+    unsigned long window() const { return window_; }
+    std::string standardError() const { return readFile(folder_ / "stderr"); }
+
+    void click(int x, int y, int button = 1) const {
+        x_.xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
+        x_.xdotool({"click", std::to_string(button)});
+    }
+    void key(const std::string& name) const { x_.xdotool({"key", name}); }
+    void holdKey(const std::string& name, std::chrono::milliseconds time) const {
+        x_.xdotool({"keydown", name});
+        std::this_thread::sleep_for(time);
+        x_.xdotool({"keyup", name});
+    }
+    void holdButton(int button, std::chrono::milliseconds time) const {
+        x_.xdotool({"mousedown", std::to_string(button)});
+        std::this_thread::sleep_for(time);
+        x_.xdotool({"mouseup", std::to_string(button)});
+    }
+    std::optional<int> exitStatus(std::chrono::milliseconds limit) {
+        std::optional<int> status = waitExit(pid_, limit);
+        exited_ = status.has_value();
+        return status;
+    }
+
+private:
+    const XServer& x_;
+    fs::path folder_;
+    pid_t pid_ = -1;
+    unsigned long window_ = 0;
+    bool exited_ = false;
+};
+
+Shot grab(const XLib& xlib, const XServer& x, const Game& game, const std::string& name) {
+    std::optional<Shot> shot = xlib.grab(x.display(), game.window());
+    if (!shot) return {};
+    fs::create_directories(kScreens);
+    savePng(*shot, kScreens / ("hornrush-" + name + ".png"));
+    return *shot;
+}
+
+// Waits until the menu's first line shows in the window's top-left corner.
+bool menuShown(const XLib& xlib, const XServer& x, const Game& game) {
+    for (int i = 0; i < 100; ++i) {
+        std::optional<Shot> shot = xlib.grab(x.display(), game.window());
+        if (shot && shot->width >= 60) {
+            int lit = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int px = 0; px < 60; ++px) lit += shot->at(px, y).sum() > 300;
+            if (lit > 20) return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Stereo sound that OpenAL Soft's wave writer left: 16-bit or 32-bit float samples.
+struct Heard {
+    int rate = 0;
+    std::vector<float> left, right;
+};
+
+std::optional<Heard> readHeard(const fs::path& path) {
+    const std::string data = readFile(path);
+    if (data.size() < 12 || data.compare(0, 4, "RIFF") != 0 || data.compare(8, 4, "WAVE") != 0) return std::nullopt;
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(data[at])) | unsigned(uint8_t(data[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    Heard heard;
+    int channels = 0, bits = 0;
+    bool isFloat = false;
+    for (size_t at = 12; at + 8 <= data.size();) {
+        const std::string id = data.substr(at, 4);
+        const size_t size = std::min<size_t>(u32(at + 4), data.size() - at - 8);
+        const size_t body = at + 8;
+        if (id == "fmt ") {
+            const unsigned tag = u16(body);
+            channels = int(u16(body + 2));
+            heard.rate = int(u32(body + 4));
+            bits = int(u16(body + 14));
+            isFloat = tag == 3 || (tag == 0xFFFE && size >= 26 && u16(body + 24) == 3);
+        } else if (id == "data" && channels == 2 && (bits == 16 || (bits == 32 && isFloat))) {
+            const size_t frame = size_t(channels) * size_t(bits / 8);
+            for (size_t f = body; f + frame <= body + size; f += frame) {
+                for (int c = 0; c < 2; ++c) {
+                    float v;
+                    if (bits == 16) {
+                        v = float(int16_t(u16(f + 2 * c))) / 32768.0f;
+                    } else {
+                        const uint32_t word = u32(f + 4 * c);
+                        std::memcpy(&v, &word, 4);
+                    }
+                    (c ? heard.right : heard.left).push_back(v);
+                }
+            }
+        }
+        at = body + size + (size & 1);
+    }
+    if (heard.left.empty()) return std::nullopt;
+    return heard;
+}
+
+double energy(const std::vector<float>& v, size_t from, size_t to) {
+    double e = 0;
+    for (size_t i = from; i < std::min(to, v.size()); ++i) e += double(v[i]) * v[i];
+    return e;
+}
+
+class HornrushPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"}) {
+            if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        if (!xlib.loaded()) GTEST_SKIP() << "libX11 cannot be loaded";
+        for (const std::string& file : kGameFiles) ASSERT_TRUE(fs::exists(kBuilt / file)) << kBuilt / file;
+        folder = fs::path(TEST_BINARY_DIR) / ("hornrush_play." + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const std::string& file : kGameFiles) fs::copy_file(kBuilt / file, folder / file);
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);
+    }
+    std::vector<uint8_t> db() const {
+        const std::string bytes = readFile(folder / "db.dat");
+        return {bytes.begin(), bytes.end()};
+    }
+
+    XLib xlib;
+    XServer x;
+    fs::path folder;
+};
+
+// The tile of achievement i on the achievements screen: rows 150 pixels apart, tiles 130.
+struct Tile {
+    int x, y;
+};
+Tile tileOf(int index) { return {10 + 130 * (index % 6), 150 * (index / 6) + 10}; }
+
+TEST_F(HornrushPlay, UnlocksKeptInDbDatShowOnTheAchievementsScreen) {
+    const fs::path alsoftConf = folder / "alsoft.conf";
+    std::ofstream(alsoftConf) << "[general]\ndrivers=wave\n[wave]\nfile=" << (folder / "heard.wav").string() << "\n";
+    {
+        Game game(x, folder, {}, {"ALSOFT_CONF=" + alsoftConf.string()});
+        ASSERT_TRUE(game.started()) << game.standardError();
+        ASSERT_TRUE(menuShown(xlib, x, game));
+        game.click(420, 8);  // "mittel"
+        std::this_thread::sleep_for(1500ms);  // standing in the corner, facing down, listening
+        game.holdKey("Left", 1000ms);         // turns by more than 90 degrees
+        game.holdKey("Up", 800ms);            // out over the edge: 21
+        game.holdButton(3, 400ms);            // 20
+        game.key("Escape");
+        std::this_thread::sleep_for(300ms);
+        game.key("Escape");
+        ASSERT_EQ(game.exitStatus(10s), 0) << game.standardError();
+    }
+    const std::vector<uint8_t> first = db();
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[0], 0xFF);
+    EXPECT_EQ(first[1], 0xFF);
+    EXPECT_EQ(first[2], 0xCF) << "exactly 20 and 21 unlocked";
+    EXPECT_EQ(first[4], 0) << "clean exit";
+
+    // The horns sounded from the click on, through OpenAL: all three lie to the right of the
+    // player in the window, so facing down the window it hears them on its left.
+    std::optional<Heard> heard = readHeard(folder / "heard.wav");
+    ASSERT_TRUE(heard) << "no sound file from OpenAL";
+    size_t start = 0;
+    while (start < heard->left.size() && std::abs(heard->left[start]) + std::abs(heard->right[start]) < 1e-4f) ++start;
+    ASSERT_LT(start, heard->left.size()) << "the horns were silent";
+    const size_t from = start + size_t(heard->rate) / 10, to = start + size_t(heard->rate);
+    EXPECT_GT(energy(heard->left, from, to), 1.2 * energy(heard->right, from, to));
+    EXPECT_GT(energy(heard->left, from, to) / double(to - from), 1e-5) << "audible";
+
+    fs::remove(folder / "heard.wav");
+    {
+        Game game(x, folder, {"--quiet"}, {"ALSOFT_CONF=" + alsoftConf.string()});
+        ASSERT_TRUE(game.started()) << game.standardError();
+        ASSERT_TRUE(menuShown(xlib, x, game));
+        EXPECT_EQ(db().size() >= 5 ? db()[4] : -1, 1) << "the run flag is set while the game runs";
+        game.click(60, 25);  // "Errungenschaften"
+        std::this_thread::sleep_for(700ms);
+        const Shot shot = grab(xlib, x, game, "achievements");
+        ASSERT_EQ(shot.width, 800);
+        // Every tile in its row's locked colour but 20 and 21, achieved (seen after the restart),
+        // and only those two show their text.
+        const Rgb locked[4] = {{128, 0, 0}, {128, 128, 0}, {0, 128, 0}, {0, 0, 128}};
+        for (int i = 0; i < 24; ++i) {
+            const Tile t = tileOf(i);
+            const Rgb expected = (i == 20 || i == 21) ? Rgb{50, 50, 245} : locked[i / 6];
+            // Halfway down the bevel's gradient from base + 30 to base - 30, each end clamped.
+            auto middle = [](int base) { return (std::min(base + 30, 255) + std::max(base - 30, 0)) / 2; };
+            const Rgb seen = shot.at(t.x + 5, t.y + 40);
+            EXPECT_NEAR(seen.r, middle(expected.r), 8) << "tile " << i;
+            EXPECT_NEAR(seen.g, middle(expected.g), 8) << "tile " << i;
+            EXPECT_NEAR(seen.b, middle(expected.b), 8) << "tile " << i;
+            int dark = 0;
+            for (int y = t.y + 12; y < t.y + 68; ++y)
+                for (int px = t.x + 8; px < t.x + 112; ++px) dark += shot.at(px, y).sum() < 90;
+            EXPECT_EQ(dark > 20, i == 20 || i == 21) << "text pixels on tile " << i << ": " << dark;
+        }
+        game.key("Escape");
+        std::this_thread::sleep_for(300ms);
+        game.key("Escape");
+        ASSERT_EQ(game.exitStatus(10s), 0) << game.standardError();
+    }
+    EXPECT_FALSE(fs::exists(folder / "heard.wav")) << "--quiet made OpenAL open a device";
+    const std::vector<uint8_t> after = db();
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[2], 0xCF);
+    EXPECT_EQ(after[4], 0);
+}
+
+// Pixels of an item's dark outline with light on both sides, away from the player (found by
+// its jacket, the one green that is drawn without multiplying): an item that the light shows.
+int litItemPixels(const Shot& shot) {
+    double px = 0, py = 0;
+    int jacket = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb p = shot.at(x, y);
+            if (p.g > 130 && p.g > p.r + 50 && p.g > p.b + 40) px += x, py += y, ++jacket;
+        }
+    }
+    if (!jacket) return 0;
+    px /= jacket, py /= jacket;
+    auto bright = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shot.width && y < shot.height && shot.at(x, y).sum() > 300;
+    };
+    auto enclosed = [&](int x, int y, int dx, int dy) {
+        bool before = false, after = false;
+        for (int d = 1; d <= 4; ++d) {
+            before |= bright(x - d * dx, y - d * dy);
+            after |= bright(x + d * dx, y + d * dy);
+        }
+        return before && after;
+    };
+    int count = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const int sum = shot.at(x, y).sum();
+            if (sum < 30 || sum >= 200 || std::hypot(x - px, y - py) < 24) continue;
+            count += enclosed(x, y, 1, 0) && enclosed(x, y, 0, 1);
+        }
+    }
+    return count;
+}
+
+TEST_F(HornrushPlay, EasyRoundIsFaintlyLitAndHardRoundDarkButForTheLight) {
+    Game game(x, folder, {"--quiet"}, {});
+    ASSERT_TRUE(game.started()) << game.standardError();
+    ASSERT_TRUE(menuShown(xlib, x, game));
+    struct Case {
+        const char* name;
+        int wordX;
+        bool backdrop;
+    } cases[] = {{"einfach", 220, true}, {"schwer", 620, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.click(c.wordX, 8);
+        std::this_thread::sleep_for(400ms);
+        game.holdKey("Left", 200ms);  // about 45 degrees: towards the middle of the field
+        game.holdKey("Up", 4000ms);
+        game.holdKey("Page_Up", 160ms);  // a narrower, longer cone
+        // Turn on the spot and keep the view in which the light shows the most of an item.
+        x.xdotool({"keydown", "Left"});
+        Shot shot;
+        int best = -1;
+        for (int i = 0; i < 24; ++i) {
+            std::optional<Shot> view = xlib.grab(x.display(), game.window());
+            ASSERT_TRUE(view);
+            const int lit = litItemPixels(*view);
+            if (lit > best) best = lit, shot = *view;
+            std::this_thread::sleep_for(60ms);
+        }
+        x.xdotool({"keyup", "Left"});
+        fs::create_directories(kScreens);
+        savePng(shot, kScreens / ("hornrush-" + std::string(c.name) + ".png"));
+        std::printf("%s: %d outline pixels of items in the light\n", c.name, best);
+        ASSERT_EQ(shot.width, 800);
+
+        // Far from the player (upper right) only the backdrop can light the ground.
+        int nonBlack = 0, farTotal = 0;
+        for (int y = 40; y < 200; ++y) {
+            for (int px = 480; px < 790; ++px) {
+                nonBlack += shot.at(px, y).sum() > 0;
+                farTotal += shot.at(px, y).sum();
+            }
+        }
+        const int farPixels = 160 * 310;
+        if (c.backdrop) {
+            EXPECT_GT(nonBlack, farPixels * 9 / 10);
+            EXPECT_LT(farTotal / farPixels, 3 * 110) << "the backdrop is faint";
+        } else {
+            EXPECT_EQ(nonBlack, 0);
+        }
+        // The light cone and the player's disc: a bright patch of a few thousand pixels (left of
+        // where popups would show).
+        int bright = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int px = 0; px < 560; ++px) bright += shot.at(px, y).sum() > 3 * 120;
+        EXPECT_GT(bright, 1000);
+        EXPECT_LT(bright, 30000);
+        game.key("Escape");  // back to the menu
+        std::this_thread::sleep_for(300ms);
+    }
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(10s), 0) << game.standardError();
+}
+
+// The shipped pictures and sound, as the game loads them.
+TEST(HornrushData, ItemsVanishOutsideTheirShapeUnderMultiply) {
+    for (const char* name : {"horn.png", "clock.png", "light.png", "shoes.png", "wind.png"}) {
+        SCOPED_TRACE(name);
+        platform::Image image = platform::LoadImage((kBuilt / name).string());
+        ASSERT_TRUE(image);
+        EXPECT_GE(image->width, 16);
+        EXPECT_LE(image->width, 24);
+        EXPECT_GE(image->height, 16);
+        EXPECT_LE(image->height, 24);
+        int shape = 0, outline = 0, body = 0;
+        for (uint32_t pixel : image->frames[0]) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&pixel);
+            if (p[3] == 0) {
+                // Multiply blending ignores alpha: an empty pixel must be white to change nothing.
+                EXPECT_EQ(p[0] & p[1] & p[2], 255) << "empty pixel not white";
+                continue;
+            }
+            ++shape;
+            const int light = p[0] + p[1] + p[2];
+            outline += light < 3 * 80;
+            body += light > 3 * 170;
+        }
+        const int pixels = image->width * image->height;
+        EXPECT_GT(shape, pixels / 4) << "shape too small to see";
+        EXPECT_LT(shape, pixels * 9 / 10) << "no room round the shape";
+        EXPECT_GT(outline, 10) << "a dark outline keeps it readable on the lit ground";
+        EXPECT_GT(body, 10) << "a light body";
+    }
+}
+
+TEST(HornrushData, PlayerFacesTheTopEdgeAndGroundTilesSeamlessly) {
+    platform::Image player = platform::LoadImage((kBuilt / "player.png").string());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->width, 10);
+    auto alpha = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(&player->frames[0][y * player->width + x])[3]; };
+    EXPECT_EQ(alpha(0, 0), 0) << "corners masked";
+    EXPECT_EQ(alpha(9, player->height - 1), 0);
+    EXPECT_EQ(alpha(4, 0) | alpha(5, 0), 255) << "the front touches the top edge beside the handle (5, 0)";
+
+    platform::Image ground = platform::LoadImage((kBuilt / "bg.png").string());
+    ASSERT_TRUE(ground);
+    const int w = ground->width, h = ground->height;
+    auto px = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(&ground->frames[0][y * w + x]); };
+    double light = 0, inner = 0, seamX = 0, seamY = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(px(x, y)[3], 255) << "ground must be opaque";
+            for (int c = 0; c < 3; ++c) {
+                light += px(x, y)[c];
+                if (x + 1 < w) inner += std::abs(px(x, y)[c] - px(x + 1, y)[c]);
+            }
+        }
+        for (int c = 0; c < 3; ++c) seamX += std::abs(px(w - 1, y)[c] - px(0, y)[c]);
+    }
+    for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) seamY += std::abs(px(x, h - 1)[c] - px(x, 0)[c]);
+    EXPECT_GT(light / (3.0 * w * h), 170) << "light enough for the cone to show it";
+    const double perNeighbour = inner / ((w - 1) * h);
+    EXPECT_LT(seamX / h, 2 * perNeighbour) << "left and right edges meet";
+    EXPECT_LT(seamY / w, 2 * perNeighbour) << "top and bottom edges meet";
+}
+
+TEST(HornrushData, HornCallLoopsWithoutAClick) {
+    platform::AudioSample horn = platform::LoadAudioSample((kBuilt / "horn.wav").string());
+    ASSERT_TRUE(horn);
+    EXPECT_EQ(horn->format, platform::SF_MONO16LE);
+    EXPECT_TRUE(horn->hertz == 22050 || horn->hertz == 44100) << horn->hertz;
+    EXPECT_GE(horn->length, horn->hertz);
+    EXPECT_LE(horn->length, 2 * horn->hertz);
+    ASSERT_EQ(int(horn->samples.size()), 2 * horn->length);
+    auto sample = [&](int i) { return int(int16_t(horn->samples[2 * i] | horn->samples[2 * i + 1] << 8)); };
+    int peak = 0, steepest = 0;
+    for (int i = 0; i < horn->length; ++i) {
+        peak = std::max(peak, std::abs(sample(i)));
+        if (i > 0) steepest = std::max(steepest, std::abs(sample(i) - sample(i - 1)));
+    }
+    EXPECT_GT(peak, 8000) << "loud enough to hear";
+    // Wrapping from the last sample to the first is a step like any other inside the call.
+    EXPECT_LE(std::abs(sample(horn->length - 1) - sample(0)), steepest / 4);
+}
+
+}  // namespace
