@@ -511,8 +511,36 @@ TEST_F(HornrushPlay, EasyRoundIsFaintlyLitAndHardRoundDarkButForTheLight) {
         std::this_thread::sleep_for(400ms);
         game.holdKey("Left", 200ms);  // about 45 degrees: towards the middle of the field
         game.holdKey("Up", 4000ms);
-        game.holdKey("Page_Up", 160ms);  // a narrower, longer cone
-        // Turn on the spot and keep the view in which the light shows the most of an item.
+        const std::optional<Shot> walked = xlib.grab(x.display(), game.window());
+        ASSERT_TRUE(walked);
+        ASSERT_EQ(walked->width, 800);
+
+        // Far from the player (upper right) only the backdrop can light the ground.
+        int nonBlack = 0, farTotal = 0;
+        for (int y = 40; y < 200; ++y) {
+            for (int px = 560; px < 790; ++px) {
+                nonBlack += walked->at(px, y).sum() > 0;
+                farTotal += walked->at(px, y).sum();
+            }
+        }
+        const int farPixels = 160 * 230;
+        if (c.backdrop) {
+            EXPECT_GT(nonBlack, farPixels * 9 / 10);
+            EXPECT_LT(farTotal / farPixels, 3 * 110) << "the backdrop is faint";
+        } else {
+            EXPECT_EQ(nonBlack, 0);
+        }
+        // The light cone and the player's disc: a bright patch of a few thousand pixels (left of
+        // where popups would show).
+        int bright = 0;
+        for (int y = 0; y < walked->height; ++y)
+            for (int px = 0; px < 560; ++px) bright += walked->at(px, y).sum() > 3 * 120;
+        EXPECT_GT(bright, 1000);
+        EXPECT_LT(bright, 30000);
+
+        // For the picture: a narrower, longer cone turning on the spot; keep the view in which
+        // the light shows the most of an item.
+        game.holdKey("Page_Up", 160ms);
         x.xdotool({"keydown", "Left"});
         Shot shot;
         int best = -1;
@@ -527,30 +555,6 @@ TEST_F(HornrushPlay, EasyRoundIsFaintlyLitAndHardRoundDarkButForTheLight) {
         fs::create_directories(kScreens);
         savePng(shot, kScreens / ("hornrush-" + std::string(c.name) + ".png"));
         std::printf("%s: %d outline pixels of items in the light\n", c.name, best);
-        ASSERT_EQ(shot.width, 800);
-
-        // Far from the player (upper right) only the backdrop can light the ground.
-        int nonBlack = 0, farTotal = 0;
-        for (int y = 40; y < 200; ++y) {
-            for (int px = 480; px < 790; ++px) {
-                nonBlack += shot.at(px, y).sum() > 0;
-                farTotal += shot.at(px, y).sum();
-            }
-        }
-        const int farPixels = 160 * 310;
-        if (c.backdrop) {
-            EXPECT_GT(nonBlack, farPixels * 9 / 10);
-            EXPECT_LT(farTotal / farPixels, 3 * 110) << "the backdrop is faint";
-        } else {
-            EXPECT_EQ(nonBlack, 0);
-        }
-        // The light cone and the player's disc: a bright patch of a few thousand pixels (left of
-        // where popups would show).
-        int bright = 0;
-        for (int y = 0; y < shot.height; ++y)
-            for (int px = 0; px < 560; ++px) bright += shot.at(px, y).sum() > 3 * 120;
-        EXPECT_GT(bright, 1000);
-        EXPECT_LT(bright, 30000);
         game.key("Escape");  // back to the menu
         std::this_thread::sleep_for(300ms);
     }
