@@ -1,0 +1,17 @@
+-- Bars race along four rows: dart in behind one, out before the next.
+function Hakenschlag_init()
+  SetPlayerPosition(80, 700)
+  AddObject("slider", 1, 9, 150, 200, 874, 200, 2, 90, 2600, 0, 0)
+  AddObject("slider", 2, 9, 874, 330, 150, 330, 2, 90, 2000, 500, 0)
+  AddObject("slider", 3, 9, 150, 460, 874, 460, 2, 90, 2400, 1200, 0)
+  AddObject("slider", 4, 9, 874, 590, 150, 590, 2, 90, 1800, 300, 0)
+  AddAntimatter(400, 590)
+  AddAntimatter(650, 590)
+  AddAntimatter(800, 460)
+  AddAntimatter(250, 460)
+  AddAntimatter(512, 330)
+  AddAntimatter(300, 200)
+  AddAntimatter(700, 200)
+  AddAntimatter(940, 100)
+  SetGoldTime(3000)
+end

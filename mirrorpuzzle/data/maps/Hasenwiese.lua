@@ -1,0 +1,18 @@
+-- An open meadow with a few fences: hop from particle to particle.
+function Hasenwiese_init()
+  SetPlayerPosition(120, 400)
+  AddObject("wall", 1, 4, 300, 180, 4, 90)
+  AddObject("wall", 2, 4, 500, 420, 4, 90)
+  AddObject("wall", 3, 4, 700, 180, 4, 90)
+  AddObject("wall", 4, 4, 740, 520, 3, 0)
+  AddAntimatter(220, 250)
+  AddAntimatter(400, 300)
+  AddAntimatter(400, 600)
+  AddAntimatter(600, 250)
+  AddAntimatter(600, 600)
+  AddAntimatter(800, 380)
+  AddAntimatter(900, 200)
+  AddAntimatter(900, 650)
+  AddObject("sign", 5, 3, 120, 620, 9)
+  SetGoldTime(2200)
+end
