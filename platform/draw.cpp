@@ -56,6 +56,13 @@ void UpdateColour() {
 void ApplyBlend(Blend mode) {
     if (g_gl_blend == int(mode)) return;
     g_gl_blend = int(mode);
+    // A multiply has no use for alpha, yet a masked pixel must still leave what lies below.
+    if (mode == Blend::Shade) {
+        glAlphaFunc(GL_GREATER, 0.0f);
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
     switch (mode) {
         case Blend::Solid: glDisable(GL_BLEND); return;
         case Blend::Alpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;

@@ -87,6 +87,31 @@ TEST(Image, LoadedBeforeTheWindowDrawsOnceItIsOpen) {
     EXPECT_EQ(PixelAt(5, 3), (Rgb{255, 255, 255}));
 }
 
+// Pick-ups of the horn game are drawn under multiply blending: masked black must stay see-through.
+TEST(Image, MaskedPixelsLeaveTheDestinationInEveryBlendMode) {
+    Image image = LoadImage(Fixture("rgb.png"), MASKEDIMAGE);
+    ASSERT_TRUE(image);
+    gfxtest::OpenWindow(16, 16);
+    struct Case {
+        const char* name;
+        Blend blend;
+        Rgb red_pixel;
+    } cases[] = {
+        {"alpha", Blend::Alpha, {255, 0, 0}},
+        {"light", Blend::Light, {255, 100, 100}},
+        {"shade", Blend::Shade, {100, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SetClsColor(100, 100, 100);
+        Cls();
+        SetBlend(c.blend);
+        DrawImage(image, 2, 3);
+        EXPECT_EQ(PixelAt(2, 3), (Rgb{100, 100, 100})) << c.name << ": the masked pixel";
+        EXPECT_EQ(PixelAt(3, 3), c.red_pixel) << c.name << ": the red pixel";
+    }
+    SetBlend(Blend::Alpha);
+}
+
 // The cage of the puzzle game: grey bars drawn on black, grabbed, black masked away.
 TEST(Image, GrabbedCageKeepsTheBarsAndMasksTheGaps) {
     gfxtest::OpenWindow(64, 64);
