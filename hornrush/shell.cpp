@@ -1,5 +1,6 @@
 #include "hornrush/shell.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,7 +73,9 @@ void finishRound(int result) {
     if (result == -1) shutdownGame();
     if (result == 1) {
         c::g(22);
-        if (platform::Millisecs() - roundStartTime < 20000) c::g(23);
+        // The clock wraps like a 32-bit counter; the difference survives that.
+        const int elapsed = static_cast<int>(static_cast<uint32_t>(platform::Millisecs()) - static_cast<uint32_t>(roundStartTime));
+        if (elapsed < 20000) c::g(23);
     }
     resetRound();
 }
