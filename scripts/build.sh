@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds everything into build/.
+# Installs what is missing, then configures and builds into build/.
+# Usage: scripts/build.sh [target ...]   (no target: everything, tests included)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" "${generator[@]}"
-cmake --build "$root/build" -j "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$root/build" -j "$(nproc)" "${targets[@]}"

@@ -7,5 +7,5 @@ case "$game" in
   mirrorpuzzle|hornrush) shift ;;
   *) echo "usage: scripts/play.sh mirrorpuzzle|hornrush [arguments]" >&2; exit 2 ;;
 esac
-bash "$root/scripts/build.sh" >&2
+bash "$root/scripts/build.sh" "$game" >&2
 exec "$root/build/$game/$game" "$@"
