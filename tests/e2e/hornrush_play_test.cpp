@@ -6,10 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -27,10 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "desktop.h"
 #include "platform/audio_sample.h"
 #include "platform/image.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,60 +37,8 @@ const fs::path kScreens = fs::path(TEST_BINARY_DIR) / "screenshots";
 const std::vector<std::string> kGameFiles = {"hornrush",  "horn.png", "clock.png", "light.png", "shoes.png",
                                              "wind.png",  "bg.png",   "player.png", "horn.wav"};
 
-bool onPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Starts a program; the environment is ours with `unset` removed and `extra` added.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
-            const std::vector<std::string>& unset, const fs::path& out, const fs::path& err) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool drop = false;
-        for (const std::string& name : unset) drop |= entry.rfind(name + "=", 0) == 0;
-        for (const std::string& item : extra) drop |= entry.rfind(item.substr(0, item.find('=') + 1), 0) == 0;
-        if (!drop) env.push_back(entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    args.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return std::nullopt;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using desktop::ReadFile;
+using desktop::XServer;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -184,100 +127,18 @@ private:
     Status (*attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
 };
 
-class XServer {
-public:
-    XServer() {
-        for (int n = 400 + getpid() % 300; n < 1000 && pid_ < 0; n += 11) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, {}, "/dev/null",
-                         "/dev/null");
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-            if (!fs::exists(socket)) stop();
-        }
-    }
-    ~XServer() { stop(); }
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-
-    // Runs xdotool with these arguments; its standard output.
-    std::string xdotool(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> argv = {"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        char name[] = "/tmp/hornrush-xdotool-XXXXXX";
-        close(mkstemp(name));
-        const pid_t pid = spawn(argv, {"DISPLAY=" + display_}, {}, name, "/dev/null");
-        if (pid > 0) waitExit(pid, 10s);
-        std::string out = readFile(name);
-        fs::remove(name);
-        return out;
-    }
-
-private:
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitExit(pid_, 5s);
-        }
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// One start of the game from its own folder, in the X server's display.
-class Game {
-public:
+// One start of the game from its own folder, in the X server's display, the pointer on it.
+struct Game : desktop::Program {
     Game(const XServer& x, const fs::path& folder, std::vector<std::string> arguments, std::vector<std::string> env)
-        : x_(x), folder_(folder) {
+        : Program(x, withProgram(folder, std::move(arguments)), std::move(env), {"SDL_VIDEODRIVER"}, folder) {
+        if (waitForWindow()) pointAt(400, 300);
+    }
+    bool started() const { return window() != 0; }
+
+    static std::vector<std::string> withProgram(const fs::path& folder, std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), (folder / "hornrush").string());
-        env.push_back("DISPLAY=" + x.display());
-        pid_ = spawn(arguments, env, {"SDL_VIDEODRIVER"}, folder / "stdout", folder / "stderr");
-        for (int i = 0; i < 200 && pid_ > 0 && !window_; ++i) {
-            const std::string found = x.xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid_)});
-            if (!found.empty()) window_ = std::stoul(found);
-            if (!window_) std::this_thread::sleep_for(50ms);
-        }
-        if (window_) x.xdotool({"mousemove", "--window", std::to_string(window_), "400", "300"});
+        return arguments;
     }
-    ~Game() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitExit(pid_, 5s);
-        }
-    }
-    bool started() const { return window_ != 0; }
-    unsigned long window() const { return window_; }
-    std::string standardError() const { return readFile(folder_ / "stderr"); }
-
-    void click(int x, int y, int button = 1) const {
-        x_.xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
-        x_.xdotool({"click", std::to_string(button)});
-    }
-    void key(const std::string& name) const { x_.xdotool({"key", name}); }
-    void holdKey(const std::string& name, std::chrono::milliseconds time) const {
-        x_.xdotool({"keydown", name});
-        std::this_thread::sleep_for(time);
-        x_.xdotool({"keyup", name});
-    }
-    void holdButton(int button, std::chrono::milliseconds time) const {
-        x_.xdotool({"mousedown", std::to_string(button)});
-        std::this_thread::sleep_for(time);
-        x_.xdotool({"mouseup", std::to_string(button)});
-    }
-    std::optional<int> exitStatus(std::chrono::milliseconds limit) {
-        std::optional<int> status = waitExit(pid_, limit);
-        exited_ = status.has_value();
-        return status;
-    }
-
-private:
-    const XServer& x_;
-    fs::path folder_;
-    pid_t pid_ = -1;
-    unsigned long window_ = 0;
-    bool exited_ = false;
 };
 
 Shot grab(const XLib& xlib, const XServer& x, const Game& game, const std::string& name) {
@@ -310,7 +171,7 @@ struct Heard {
 };
 
 std::optional<Heard> readHeard(const fs::path& path) {
-    const std::string data = readFile(path);
+    const std::string data = ReadFile(path);
     if (data.size() < 12 || data.compare(0, 4, "RIFF") != 0 || data.compare(8, 4, "WAVE") != 0) return std::nullopt;
     auto u16 = [&](size_t at) { return unsigned(uint8_t(data[at])) | unsigned(uint8_t(data[at + 1])) << 8; };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
@@ -358,7 +219,7 @@ class HornrushPlay : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool"}) {
-            if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!desktop::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
         }
         if (!xlib.loaded()) GTEST_SKIP() << "libX11 cannot be loaded";
         for (const std::string& file : kGameFiles) ASSERT_TRUE(fs::exists(kBuilt / file)) << kBuilt / file;
@@ -372,12 +233,12 @@ protected:
         if (!HasFailure()) fs::remove_all(folder);
     }
     std::vector<uint8_t> db() const {
-        const std::string bytes = readFile(folder / "db.dat");
+        const std::string bytes = ReadFile(folder / "db.dat");
         return {bytes.begin(), bytes.end()};
     }
 
     XLib xlib;
-    XServer x;
+    XServer x{"1024x768x24", 400};
     fs::path folder;
 };
 

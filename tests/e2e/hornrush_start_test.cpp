@@ -2,118 +2,22 @@
 // another folder, under an X server; its menu read from the server's screen, then Escape
 // typed through the server.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#include "desktop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            const std::string& errFile = "/dev/null") {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& extra : extraEnv) replaced |= entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    args.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return std::nullopt;
-}
-
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// An X server whose screen is also a file (XWD format), so the test can look at it.
-class XServer {
-public:
-    explicit XServer(const fs::path& screenFolder) : screenFile_(screenFolder / "Xvfb_screen0") {
-        for (int n = 160 + getpid() % 300; n < 1000 && pid_ < 0; n += 11) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-fbdir", screenFolder.string(),
-                          "-nolisten", "tcp"},
-                         {});
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-            if (!fs::exists(socket)) stop();
-        }
-    }
-    ~XServer() { stop(); }
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-    std::string x(const std::string& command) const {
-        return capture("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
-    }
-
-    // The screen as it is now.
-    std::string screenshot() const { return readFile(screenFile_); }
-
-private:
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitExit(pid_, 5s);
-        }
-        pid_ = -1;
-    }
-    fs::path screenFile_;
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using desktop::ReadFile;
 
 // The colour at (x, y) of a screenshot in XWD format as 0xRRGGBB; all ones when outside.
 uint32_t pixel(const std::string& xwd, int px, int py) {
@@ -159,30 +63,20 @@ TEST(HornrushStart, ShowsTheMenuAndEndsWithStatusZeroOnEscape) {
     }
     fs::permissions(work / "game" / "hornrush", fs::perms::owner_all);
 
-    XServer x(work / "screen");
+    desktop::XServer x("1024x768x24", 160, work / "screen");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     fs::current_path(work);  // not the program's folder: it must find its data by itself
-    const pid_t game = spawn({(work / "game" / "hornrush").string(), "--quiet"},
-                             {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11"}, (work / "stderr").string());
-    ASSERT_GT(game, 0);
+    desktop::Program game(x, {(work / "game" / "hornrush").string(), "--quiet"}, {"SDL_VIDEODRIVER=x11"}, {}, work);
+    ASSERT_GT(game.pid(), 0);
 
-    std::string window;
-    for (int i = 0; i < 200 && window.empty(); ++i) {
-        const std::string found = x.x("xdotool search --onlyvisible --pid " + std::to_string(game));
-        window = found.substr(0, found.find('\n'));
-        if (window.empty()) std::this_thread::sleep_for(50ms);
-    }
-    if (window.empty()) {
-        kill(game, SIGKILL);
-        waitExit(game, 5s);
-        FAIL() << "no window; stderr: " << readFile(work / "stderr");
-    }
-    const std::string info = x.x("xwininfo -id " + window);
+    ASSERT_TRUE(game.waitForWindow()) << "no window; stderr: " << game.standardError();
+    const std::string window = game.windowId();
+    const std::string info = x.run({"xwininfo", "-id", window});
     EXPECT_NE(info.find("Width: 800\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 600\n"), std::string::npos) << info;
 
     // The menu: white words along the top line and the achievements line, black below.
-    const std::string geometry = x.x("xdotool getwindowgeometry --shell " + window);
+    const std::string geometry = x.xdotool({"getwindowgeometry", "--shell", window});
     int left = 0, top = 0;
     std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d", &left, &top);
     std::string screen;
@@ -194,17 +88,12 @@ TEST(HornrushStart, ShowsTheMenuAndEndsWithStatusZeroOnEscape) {
     EXPECT_GT(brightPixels(screen, left, top + 20, 150, 16), 10) << "no text where \"Errungenschaften\" is drawn";
     EXPECT_EQ(brightPixels(screen, left + 200, top + 200, 400, 300), 0) << "the field below the menu is not dark";
 
-    EXPECT_EQ(waitExit(game, 0ms), std::nullopt) << "the game ended before Escape";
-    x.x("xdotool windowfocus --sync " + window);
-    x.x("xdotool key Escape");
-    const auto status = waitExit(game, 10s);
-    if (!status) {
-        kill(game, SIGKILL);
-        waitExit(game, 5s);
-    }
-    EXPECT_EQ(status, 0) << readFile(work / "stderr");
+    EXPECT_EQ(game.exitStatus(0ms), std::nullopt) << "the game ended before Escape";
+    x.xdotool({"windowfocus", "--sync", window});
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(10s), 0) << game.standardError();
 
-    const std::string progress = readFile(work / "game" / "db.dat");
+    const std::string progress = ReadFile(work / "game" / "db.dat");
     ASSERT_EQ(progress.size(), 5u);
     EXPECT_EQ(progress[4], 0) << "the clean end clears the run flag";
     fs::current_path(fs::temp_directory_path());

@@ -1,0 +1,211 @@
+// What the whole-program tests share: a private X server (Xvfb), the built program started in
+// it, its window found and typed or clicked at through xdotool.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline bool OnPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Starts a program; the environment is ours with `unset` removed and `extra` added (replacing
+// entries of the same name). Standard input is empty.
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {},
+                   const std::vector<std::string>& unset = {}, const fs::path& out = "/dev/null",
+                   const fs::path& err = "/dev/null") {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool drop = false;
+        for (const std::string& name : unset) drop |= entry.rfind(name + "=", 0) == 0;
+        for (const std::string& item : extra) drop |= entry.rfind(item.substr(0, item.find('=') + 1), 0) == 0;
+        if (!drop) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    args.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit status once the process ends within the time (128 + signal when killed), or nothing.
+inline std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+// An X server of its own, on the first free display from `firstDisplay` on. With a screen
+// folder, the server also keeps its screen there as a file (XWD format).
+class XServer {
+public:
+    explicit XServer(const std::string& screen, int firstDisplay, const fs::path& screenFolder = {})
+        : screenFile_(screenFolder.empty() ? fs::path() : screenFolder / "Xvfb_screen0") {
+        for (int n = firstDisplay + getpid() % 300; n < 1000 && pid_ < 0; n += 11) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            display_ = ":" + std::to_string(n);
+            std::vector<std::string> argv = {"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"};
+            if (!screenFolder.empty()) argv.insert(argv.end(), {"-fbdir", screenFolder.string()});
+            pid_ = Spawn(argv);
+            for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+            if (!fs::exists(socket)) stop();
+        }
+    }
+    ~XServer() { stop(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }
+
+    // Runs an X client (xdotool, xwininfo) on this display to its end; its standard output.
+    std::string run(const std::vector<std::string>& argv) const {
+        char name[] = "/tmp/desktop-client-XXXXXX";
+        close(mkstemp(name));
+        const pid_t pid = Spawn(argv, {"DISPLAY=" + display_}, {}, name);
+        if (pid > 0) WaitExit(pid, 10s);
+        std::string out = ReadFile(name);
+        fs::remove(name);
+        return out;
+    }
+    std::string xdotool(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), "xdotool");
+        return run(arguments);
+    }
+
+    // The screen as it is now; empty without a screen folder.
+    std::string screenshot() const { return screenFile_.empty() ? std::string() : ReadFile(screenFile_); }
+
+private:
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            WaitExit(pid_, 5s);
+        }
+        pid_ = -1;
+    }
+    fs::path screenFile_;
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A program started on the X server's display, its standard output and error kept in files
+// of the `logs` folder; killed at the end unless it ended by itself.
+class Program {
+public:
+    Program(const XServer& x, const std::vector<std::string>& argv, std::vector<std::string> env,
+            const std::vector<std::string>& unset, const fs::path& logs)
+        : x_(x), logs_(logs) {
+        env.push_back("DISPLAY=" + x.display());
+        pid_ = Spawn(argv, env, unset, logs / "stdout", logs / "stderr");
+    }
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            WaitExit(pid_, 5s);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string standardOutput() const { return ReadFile(logs_ / "stdout"); }
+    std::string standardError() const { return ReadFile(logs_ / "stderr"); }
+
+    // Waits up to ten seconds for the first window that `xdotool search` finds with these
+    // arguments; without any, for a visible window of this program.
+    bool waitForWindow(std::vector<std::string> search = {}) {
+        if (search.empty()) search = {"--onlyvisible", "--pid", std::to_string(pid_)};
+        search.insert(search.begin(), "search");
+        for (int i = 0; i < 200 && pid_ > 0 && !window_; ++i) {
+            const std::string found = x_.xdotool(search);
+            if (!found.empty()) window_ = std::stoul(found);
+            if (!window_) std::this_thread::sleep_for(50ms);
+        }
+        return window_ != 0;
+    }
+    unsigned long window() const { return window_; }
+    std::string windowId() const { return std::to_string(window_); }
+
+    void pointAt(int x, int y) const { x_.xdotool({"mousemove", "--window", windowId(), std::to_string(x), std::to_string(y)}); }
+    void click(int x, int y, int button = 1) const {
+        pointAt(x, y);
+        x_.xdotool({"click", std::to_string(button)});
+    }
+    void key(const std::string& name) const { x_.xdotool({"key", name}); }
+    void holdKey(const std::string& name, std::chrono::milliseconds time) const {
+        x_.xdotool({"keydown", name});
+        std::this_thread::sleep_for(time);
+        x_.xdotool({"keyup", name});
+    }
+    void holdButton(int button, std::chrono::milliseconds time) const {
+        x_.xdotool({"mousedown", std::to_string(button)});
+        std::this_thread::sleep_for(time);
+        x_.xdotool({"mouseup", std::to_string(button)});
+    }
+
+    // The exit status once the program ends within the time, or nothing.
+    std::optional<int> exitStatus(std::chrono::milliseconds limit) {
+        if (pid_ <= 0) return std::nullopt;
+        const std::optional<int> status = WaitExit(pid_, limit);
+        exited_ |= status.has_value();
+        return status;
+    }
+
+private:
+    const XServer& x_;
+    fs::path logs_;
+    pid_t pid_ = -1;
+    unsigned long window_ = 0;
+    bool exited_ = false;
+};
+
+}  // namespace desktop
