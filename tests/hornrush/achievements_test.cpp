@@ -23,15 +23,7 @@ using harness::operator+;
 using Indices = std::vector<int>;
 using Rgb = std::array<int, 3>;
 
-Indices popups() {
-    Indices result;
-    for (const auto& popup : popupList) {
-        for (int i = 0; i < c::gb; ++i) {
-            if (achievements[i] == popup) result.push_back(i);
-        }
-    }
-    return result;
-}
+using harness::popups;
 
 std::vector<DrawCall> only(const std::vector<DrawCall>& record, DrawCall::Kind kind) {
     std::vector<DrawCall> result;
@@ -57,9 +49,7 @@ std::vector<DrawCall> recorded(const std::function<void()>& body) {
 class Achievements : public ::testing::Test {
 protected:
     void SetUp() override {
-        restoreStartValues();
-        createAchievements();
-        difficulty = 2;
+        harness::freshTable();
     }
 };
 

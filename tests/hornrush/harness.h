@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hornrush/achievements.h"
 #include "hornrush/shell.h"
 #include "hornrush/state.h"
 #include "platform/drive.h"
@@ -193,17 +194,35 @@ inline void startGame() {
     initGame();
 }
 
+// The start values with a fresh achievement table, on difficulty 2.
+inline void freshTable() {
+    restoreStartValues();
+    createAchievements();
+    difficulty = 2;
+}
+
+// The indices of the achievements whose popups wait, in order.
+inline std::vector<int> popups() {
+    std::vector<int> result;
+    for (const auto& popup : popupList) {
+        for (int i = 0; i < c::gb; ++i) {
+            if (achievements[i] == popup) result.push_back(i);
+        }
+    }
+    return result;
+}
+
 // The whole program as started with these arguments (the program's path first) in the
 // current folder; "--quiet" keeps the tests silent unless the arguments say otherwise.
 inline Outcome runProgram(std::vector<Event> script, std::vector<std::string> arguments = {"hornrush", "--quiet"},
-                          int maxFrames = 20000) {
+                          int maxFrames = 20000, int startMs = 100000) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const fs::path folder = fs::current_path();
     platform::Start(int(arguments.size()), argv.data());
     fs::current_path(folder);  // Start went to the test program's folder
-    return drive(std::move(script), [] { hornGameMain(); }, maxFrames);
+    return drive(std::move(script), [] { hornGameMain(); }, maxFrames, startMs);
 }
 
 // Script pieces; join them with +  (using harness::operator+;).

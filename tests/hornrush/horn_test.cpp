@@ -22,15 +22,7 @@ const bool kFakeBound = [] { return setenv("OPENAL_LIBRARY", FAKE_OPENAL_PATH, 1
 using Names = std::vector<std::string>;
 using Indices = std::vector<int>;
 
-Indices popups() {
-    Indices result;
-    for (const auto& popup : popupList) {
-        for (int i = 0; i < c::gb; ++i) {
-            if (achievements[i] == popup) result.push_back(i);
-        }
-    }
-    return result;
-}
+using harness::popups;
 
 bool inItemList(const ga* item) {
     for (const auto& entry : itemList) {
@@ -48,9 +40,7 @@ class Horn : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kFakeBound);
-        restoreStartValues();
-        createAchievements();
-        difficulty = 2;
+        harness::freshTable();
         soundEnabled = 0;
         fakeal_reset();
     }

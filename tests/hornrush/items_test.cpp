@@ -27,15 +27,7 @@ const bool kFakeBound = [] { return setenv("OPENAL_LIBRARY", FAKE_OPENAL_PATH, 1
 using Indices = std::vector<int>;
 using harness::operator+;
 
-Indices popups() {
-    Indices result;
-    for (const auto& popup : popupList) {
-        for (int i = 0; i < c::gb; ++i) {
-            if (achievements[i] == popup) result.push_back(i);
-        }
-    }
-    return result;
-}
+using harness::popups;
 
 template <class T>
 std::shared_ptr<T> place(float x, float y) {
@@ -67,9 +59,7 @@ class Items : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kFakeBound);
-        restoreStartValues();
-        createAchievements();
-        difficulty = 2;
+        harness::freshTable();
         soundEnabled = 0;
         fakeal_reset();
     }

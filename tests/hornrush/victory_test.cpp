@@ -39,14 +39,7 @@ constexpr double kMaxWaterGrowth = 0.0003;  // per frame on difficulty 2, the up
 // The whole program with "--quiet", under the drive with its clock starting at startMs.
 harness::Outcome runGame(std::vector<Event> script, int startMs, int maxFrames) {
     restoreStartValues();
-    std::vector<std::string> arguments = {"hornrush", "--quiet"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const auto folder = std::filesystem::current_path();
-    platform::Start(int(arguments.size()), argv.data());
-    std::filesystem::current_path(folder);
-    return harness::drive(std::move(script), [] { hornGameMain(); }, maxFrames, startMs);
+    return harness::runProgram(std::move(script), {"hornrush", "--quiet"}, maxFrames, startMs);
 }
 
 struct Point {
