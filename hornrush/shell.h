@@ -6,10 +6,10 @@
 [[noreturn]] void hornGameMain();  // after platform::Start; ends in shutdownGame or a fatal error
 void initGame();
 [[noreturn]] void runMenu();
-int showGameOver();
+int showGameOver();  // 1 on Escape, 0 when the window close was requested
 // The menu's step after a round: a won one (1) unlocks 22, and 23 when it took under
 // 20 s; 1 and 0 reset the round; -1 ends the program.
-void finishRound(int result);                // 1 on Escape, 0 when the window close was requested
+void finishRound(int result);
 [[noreturn]] void shutdownGame();  // closes the audio, writes "db.dat", exits with status 0
 
 // An argument is the quiet option when "--quiet" contains it (the empty one included).
