@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "hornrush/achievements.h"
@@ -102,7 +103,10 @@ void growWater() {
     }
 }
 
-bool deadlinePassed(int until) { return until != 0 && until < platform::Millisecs(); }
+// The clock and the deadlines wrap as signed 32-bit values, so the difference decides.
+bool deadlinePassed(int until) {
+    return until != 0 && static_cast<int32_t>(static_cast<uint32_t>(platform::Millisecs()) - static_cast<uint32_t>(until)) > 0;
+}
 
 void endEffects() {
     if (deadlinePassed(clockUntil)) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "harness.h"
@@ -29,14 +30,15 @@ constexpr int kFrameMs = 16;
 class Round : public ::testing::Test {
 protected:
     // Runs playRound(d) under the script after the game's set-up; prepare sets the scene.
-    int play(int d, std::vector<Event> script, const std::function<void()>& prepare = [] {}) {
+    int play(int d, std::vector<Event> script, const std::function<void()>& prepare = [] {},
+             int startMs = kStartMs) {
         int result = -99;
         outcome = harness::drive(std::move(script), [&] {
             harness::startGame();
             prepare();
             platform::drive::TakeRecord();  // keep only the round's calls
             result = playRound(d);
-        });
+        }, 20000, startMs);
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_FALSE(outcome.exitStatus.has_value());
         return result;
@@ -318,6 +320,27 @@ TEST_F(Round, EffectsEndStrictlyAfterTheirDeadline) {
     EXPECT_EQ(lightFactor, 1.0f);
     EXPECT_EQ(lightUntil, 0);
     EXPECT_NEAR(lightRadius, 132.449, 0.001);
+}
+
+TEST_F(Round, EffectsTakenJustBeforeTheClockWrapsLastTheirFullTime) {
+    // Collected 100 ms before the 32-bit clock wraps: every deadline lies beyond the wrap.
+    const int beforeWrap = std::numeric_limits<int>::max() - 100;
+    const auto collectClockLightAndWind = [] {
+        cg().kb();
+        dg().kb();
+        fg().kb();
+    };
+    play(2, press(20, platform::KEY_ESCAPE), collectClockLightAndWind, beforeWrap);
+    EXPECT_EQ(timeScale, 0.5f) << "320 ms after the clock";
+    EXPECT_EQ(lightFactor, 3.0f) << "320 ms after the light";
+    EXPECT_EQ(windActive, 1) << "320 ms after the wind";
+
+    play(2, press(300, platform::KEY_ESCAPE), collectClockLightAndWind, beforeWrap);
+    EXPECT_EQ(timeScale, 1.0f) << "4800 ms after the clock";
+    EXPECT_EQ(clockUntil, 0);
+    EXPECT_EQ(lightFactor, 3.0f) << "4800 ms after the light";
+    EXPECT_EQ(windActive, 0) << "4800 ms after the wind";
+    EXPECT_EQ(windUntil, 0);
 }
 
 TEST_F(Round, WindPushesTheWaterBelowEmptyAndItsEndUnlocks16) {
