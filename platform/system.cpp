@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 #include "platform/drive.h"
@@ -21,10 +22,26 @@ std::filesystem::path ProgramFolder(const char* argv0) {
     if (ec && argv0) self = std::filesystem::absolute(argv0, ec);
     return self.parent_path();
 }
+
+// Ends the program like RuntimeError, but without running destructors: the state that let the
+// error escape is not one to tidy up from.
+[[noreturn]] void UncaughtError() {
+    std::string message = "Unhandled exception";
+    try {
+        if (std::exception_ptr error = std::current_exception()) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+    }
+    std::fputs(message.c_str(), stderr);
+    std::fflush(nullptr);
+    std::_Exit(-1);
+}
 }  // namespace
 
 void Start(int argc, char** argv) {
     g_args.assign(argv, argv + argc);
+    std::set_terminate(UncaughtError);
     auto folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
     std::error_code ec;
     if (!folder.empty()) std::filesystem::current_path(folder, ec);

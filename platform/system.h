@@ -7,6 +7,7 @@ namespace platform {
 
 // Call first in main: remembers the arguments and makes the program's own folder
 // the current directory, so every relative data path resolves beside the program.
+// From then on an exception that nothing catches ends the program as RuntimeError does.
 void Start(int argc, char** argv);
 const std::vector<std::string>& AppArgs();  // argv[0] included
 

@@ -43,6 +43,13 @@ TEST(RuntimeError, WritesTheMessageWithoutLineEndAndExitsWithMinusOne) {
     EXPECT_EQ(probe.Wait(), 255);
 }
 
+TEST(RuntimeError, AnUncaughtExceptionTakesTheSamePath) {
+    Child probe({PROBE_PATH, "uncaught"});
+    ASSERT_GT(probe.pid, 0);
+    EXPECT_EQ(probe.Read(100), "TBank::PeekByte: offset outside the bank");
+    EXPECT_EQ(probe.Wait(), 255) << "not an abort";
+}
+
 TEST(RuntimeError, UnderTheDriveThrowsProgramExit) {
     platform::drive::Start({});
     ::testing::internal::CaptureStderr();
