@@ -181,8 +181,8 @@ int GetSegInfo(lua_State* L) {
     int value = 0;
     TSegment* segment = FindSegment(object_id, segment_id);
     if (segment && segment->MP) {
-        // Truncation toward zero; the float-to-int cast is safe for window coordinates and
-        // for any angle a script stores, but clamp to stay defined for absurd ones.
+        // Truncation toward zero, clamped: a script may store any Float as a rotation, and a
+        // plain cast of one beyond the Int range is undefined.
         auto truncate = [](float f) { return RoundToInt(std::trunc(static_cast<double>(f))); };
         if (what == 0) value = truncate(segment->MP->X);
         if (what == 1) value = truncate(segment->MP->Y);
