@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/drive.h"
 #include "platform/image.h"
+#include "platform/stream.h"
 
 namespace platform {
 
@@ -50,11 +51,6 @@ FT_Library Library() {
         return lib;
     }();
     return library;
-}
-
-std::string FilePath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 
 bool RasteriseGlyph(FT_Face face, int code, bool smooth, Glyph& glyph) {
@@ -142,7 +138,7 @@ Font LoadFace(const std::string* path, int pixel_size, bool smooth) {
     FT_Library lib = Library();
     if (!lib || pixel_size <= 0) return nullptr;
     FT_Face face = nullptr;
-    FT_Error error = path ? FT_New_Face(lib, FilePath(*path).c_str(), 0, &face)
+    FT_Error error = path ? FT_New_Face(lib, NativePath(*path).c_str(), 0, &face)
                           : FT_New_Memory_Face(lib, kBuiltinFontData, FT_Long(kBuiltinFontSize), 0, &face);
     if (error != 0) return nullptr;
     Font font = (face->face_flags & FT_FACE_FLAG_SCALABLE) ? MakeFont(face, pixel_size, smooth) : nullptr;

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cmath>
@@ -13,16 +12,12 @@
 #include "platform/draw.h"
 #include "platform/drive.h"
 #include "platform/graphics.h"
+#include "platform/stream.h"
 
 namespace platform {
 
 namespace {
 bool g_auto_mid_handle = false;
-
-std::string FilePath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 void ApplyMask(std::vector<uint32_t>& pixels) {
     for (uint32_t& p : pixels) {
@@ -142,7 +137,7 @@ Image LoadImage(const std::string& path, int flags) {
     PngReader reader;
     uint32_t width = 0, height = 0;
     bool has_alpha = false;
-    if (!OpenPng(reader, FilePath(path)) || !ReadPngHeader(reader, width, height, has_alpha)) {
+    if (!OpenPng(reader, NativePath(path)) || !ReadPngHeader(reader, width, height, has_alpha)) {
         return nullptr;
     }
     Image image;
