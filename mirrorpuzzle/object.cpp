@@ -71,19 +71,21 @@ void TSprite::Render() {
     platform::SetRotation(0);
 }
 
-void TObject::Update() {
-    std::vector<int> args;
-    args.reserve(Tags.size() + 1);
-    args.push_back(ID);
-    args.insert(args.end(), Tags.begin(), Tags.end());
-    CallScriptFunction(LuaState, Name + "_update", args);
-}
+void TObject::Update() { CallScriptFunction(LuaState, Name + "_update", ScriptArguments(*this)); }
 
 // Runs inside a script function: CheckInt may leave by a Lua error, so nothing here owns memory.
 void TObject::UpdateTags(lua_State* L) {
     for (size_t i = 0; i < Tags.size(); ++i) {
         Tags[i] = CheckInt(L, static_cast<int>(i) + 2);
     }
+}
+
+std::vector<int> ScriptArguments(const TObject& object) {
+    std::vector<int> args;
+    args.reserve(object.Tags.size() + 1);
+    args.push_back(object.ID);
+    args.insert(args.end(), object.Tags.begin(), object.Tags.end());
+    return args;
 }
 
 void TObject::Render() {

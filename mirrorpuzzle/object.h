@@ -52,3 +52,6 @@ public:
     void UpdateTags(lua_State* L);  // from arguments 2.. of the running script function
     void Render();
 };
+
+// What the kind's functions are called with: the object's ID, then its tags in order.
+std::vector<int> ScriptArguments(const TObject& object);

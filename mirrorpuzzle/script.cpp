@@ -91,12 +91,8 @@ int TagSlots(lua_State* L, int count) {
 
 // Everything after the arguments: the kind's file and its _init, both protected.
 void RunKind(const TObject& object) {
-    std::vector<int> args;
-    args.reserve(object.Tags.size() + 1);
-    args.push_back(object.ID);
-    args.insert(args.end(), object.Tags.begin(), object.Tags.end());
     RunScriptFile(LuaState, "mirrors\\" + object.Name + ".lua");
-    CallScriptFunction(LuaState, object.Name + "_init", args);
+    CallScriptFunction(LuaState, object.Name + "_init", ScriptArguments(object));
 }
 
 }  // namespace

@@ -142,6 +142,14 @@ TEST_F(Scripts, DoorGetsItsIdAndTagsInInitAndUpdate) {
     EXPECT_EQ(Object(0).Tags, (std::vector<int>{1, 2}));
 }
 
+TEST_F(Scripts, KindInitGetsTheTagsAsTheKindFileLeftThem) {
+    // The kind's file runs before its init is called, and may already rewrite the object's tags.
+    KindFile("door", "UpdateObject(5, 1, 2)\n"
+                     "function door_init(...) log = table.concat({...}, ',') end\n");
+    LoadBody("AddObject('door', 5, 2, 7, 9)");
+    EXPECT_EQ(Global("log"), "5,1,2");
+}
+
 TEST_F(Scripts, TagCountsOfZeroOrLessGiveNoTags) {
     LoggingKind("door");
     LoadBody("AddObject('door', 5, 0) AddObject('door', 5, -3, 11, 12)");
