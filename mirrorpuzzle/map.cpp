@@ -96,10 +96,9 @@ void TGameMap::Render() {
 void TGameMap::LoadBestTime() {
     platform::Stream file = platform::ReadStream(TimesFilePath(Name));
     if (!file) return;
-    std::string best = file->Eof() ? "" : file->ReadLine();
-    std::string gold = file->Eof() ? "" : file->ReadLine();
-    BestTime = platform::TextToInt(best);
-    GoldMedal = static_cast<uint8_t>(platform::TextToInt(gold));
+    // A missing line reads as empty, which is 0.
+    BestTime = platform::TextToInt(file->ReadLine());
+    GoldMedal = static_cast<uint8_t>(platform::TextToInt(file->ReadLine()));
     file->Close();
 }
 
