@@ -370,7 +370,10 @@ TEST_F(HornrushPlay, EasyRoundIsFaintlyLitAndHardRoundDarkButForTheLight) {
         SCOPED_TRACE(c.name);
         game.click(c.wordX, 8);
         std::this_thread::sleep_for(400ms);
-        game.holdKey("Left", 200ms);  // about 45 degrees: towards the middle of the field
+        // About 45 degrees, towards the middle of the field. Press and release in one xdotool
+        // run: a second run started on a busy machine can come late enough for the figure to
+        // turn past 90 degrees and walk along the top edge with its light outside the window.
+        x.xdotool({"keydown", "Left", "sleep", "0.2", "keyup", "Left"});
         game.holdKey("Up", 4000ms);
         const std::optional<Shot> walked = xlib.grab(x.display(), game.window());
         ASSERT_TRUE(walked);
