@@ -1,23 +1,13 @@
 #include "hornrush/horn.h"
 
-#include <cstdint>
-
 #include "hornrush/achievements.h"
 #include "hornrush/audio.h"
+#include "hornrush/clocktime.h"
 #include "hornrush/state.h"
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/openal.h"
 #include "platform/system.h"
-
-namespace {
-
-// The millisecond clock wraps as a signed 32-bit value; so do its differences.
-int elapsed(int now, int then) {
-    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
-}
-
-}  // namespace
 
 u::~u() {
     ca();
@@ -69,11 +59,11 @@ int u::kb() {
     c::g(0);
     if (!(timeScale >= 1.0f)) c::g(8);
     int now = platform::Millisecs();
-    if (prevHornTime != 0 && elapsed(now, prevHornTime) < 10000) {
+    if (prevHornTime != 0 && msBetween(now, prevHornTime) < 10000) {
         c::g(4);
         c::g(3);
     } else if (lastHornTime != 0) {
-        if (elapsed(now, lastHornTime) < 6000) c::g(3);
+        if (msBetween(now, lastHornTime) < 6000) c::g(3);
         prevHornTime = lastHornTime;
     }
     lastHornTime = now;

@@ -1,23 +1,14 @@
 #include "hornrush/items.h"
 
-#include <cstdint>
 #include <memory>
 
 #include "hornrush/achievements.h"
+#include "hornrush/clocktime.h"
 #include "hornrush/horn.h"
 #include "hornrush/light.h"
 #include "hornrush/state.h"
 #include "platform/clock.h"
 #include "platform/image.h"
-
-namespace {
-
-// A deadline on the millisecond clock, which wraps as a signed 32-bit value.
-int msFromNow(int ms) {
-    return static_cast<int32_t>(static_cast<uint32_t>(platform::Millisecs()) + static_cast<uint32_t>(ms));
-}
-
-}  // namespace
 
 void removeFromItemList(const ga* item) {
     for (const auto& entry : itemList) {
@@ -38,7 +29,7 @@ int cg::kb() {
     c::g(6);
     if (timeScale < 1.0f) c::g(7);  // another clock still works
     timeScale = timeScale * 0.5f;
-    clockUntil = msFromNow(4000);
+    clockUntil = msAfter(platform::Millisecs(), 4000);
     u::yc(timeScale * 2.0f);
     return ca();
 }
@@ -57,7 +48,7 @@ int dg::kb() {
     c::g(9);
     if (lightFactor > 1.0f) c::g(10);  // another light still works
     lightFactor = static_cast<float>(lightFactor * 3.0);
-    lightUntil = msFromNow(10000);
+    lightUntil = msAfter(platform::Millisecs(), 10000);
     updateLightRadius();
     ca();
     if (itemList.IsEmpty()) c::g(11);
@@ -95,7 +86,7 @@ int fg::kb() {
     c::g(15);
     if (hornsCollected == 0) c::g(17);
     windActive = 1;
-    windUntil = msFromNow(700);
+    windUntil = msAfter(platform::Millisecs(), 700);
     return ca();
 }
 

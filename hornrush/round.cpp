@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 
 #include "hornrush/achievements.h"
 #include "hornrush/audio.h"
+#include "hornrush/clocktime.h"
 #include "hornrush/horn.h"
 #include "hornrush/items.h"
 #include "hornrush/light.h"
@@ -103,10 +103,7 @@ void growWater() {
     }
 }
 
-// The clock and the deadlines wrap as signed 32-bit values, so the difference decides.
-bool deadlinePassed(int until) {
-    return until != 0 && static_cast<int32_t>(static_cast<uint32_t>(platform::Millisecs()) - static_cast<uint32_t>(until)) > 0;
-}
+bool deadlinePassed(int until) { return until != 0 && msBetween(platform::Millisecs(), until) > 0; }
 
 void endEffects() {
     if (deadlinePassed(clockUntil)) {

@@ -1,11 +1,11 @@
 #include "hornrush/shell.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "hornrush/achievements.h"
 #include "hornrush/audio.h"
+#include "hornrush/clocktime.h"
 #include "hornrush/progress.h"
 #include "hornrush/round.h"
 #include "hornrush/state.h"
@@ -73,9 +73,7 @@ void finishRound(int result) {
     if (result == -1) shutdownGame();
     if (result == 1) {
         c::g(22);
-        // The clock wraps like a 32-bit counter; the difference survives that.
-        const int elapsed = static_cast<int>(static_cast<uint32_t>(platform::Millisecs()) - static_cast<uint32_t>(roundStartTime));
-        if (elapsed < 20000) c::g(23);
+        if (msBetween(platform::Millisecs(), roundStartTime) < 20000) c::g(23);
     }
     resetRound();
 }
