@@ -257,7 +257,8 @@ TEST_F(HornrushPlay, UnlocksKeptInDbDatShowOnTheAchievementsScreen) {
         ASSERT_TRUE(menuShown(xlib, x, game));
         game.click(420, 8);  // "mittel"
         std::this_thread::sleep_for(1500ms);  // standing in the corner, facing down, listening
-        game.holdKey("Left", 1000ms);         // turns by more than 90 degrees
+        // More than 90 degrees, pressed and released in one xdotool run (see the lit-round check).
+        x.xdotool({"keydown", "Left", "sleep", "1", "keyup", "Left"});
         game.holdKey("Up", 800ms);            // out over the edge: 21
         game.holdButton(3, 400ms);            // 20
         game.key("Escape");
