@@ -14,6 +14,7 @@
 #include "hornrush/state.h"
 #include "platform/input.h"
 #include "platform/openal.h"
+#include "tests/wav.h"
 
 namespace {
 
@@ -165,24 +166,7 @@ TEST_F(Audio, AnUnknownSampleFormatIsFatalBeforeTheBufferIsFilled) {
 }
 
 void writeWav(const std::string& path, int channels, int bits, const std::vector<uint8_t>& data) {
-    auto le = [](std::string& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    const int rate = 11025;
-    std::string file = "RIFF";
-    le(file, uint32_t(36 + data.size()), 4);
-    file += "WAVEfmt ";
-    le(file, 16, 4);
-    le(file, 1, 2);  // PCM
-    le(file, channels, 2);
-    le(file, rate, 4);
-    le(file, rate * channels * bits / 8, 4);
-    le(file, channels * bits / 8, 2);
-    le(file, bits, 2);
-    file += "data";
-    le(file, uint32_t(data.size()), 4);
-    file.append(data.begin(), data.end());
-    std::ofstream(path, std::ios::binary) << file;
+    testwav::WriteWav(path, channels, bits, 11025, data);
 }
 
 TEST_F(Audio, LoadHornSoundUploadsHornWav) {

@@ -19,6 +19,7 @@
 #include "platform/drive.h"
 #include "platform/input.h"
 #include "platform/openal.h"
+#include "tests/wav.h"
 
 namespace {
 
@@ -230,20 +231,7 @@ TEST_F(Items, PickUpsDrawTheirImageAtTheirPosition) {
     }
 }
 
-void writeHornWav() {
-    const std::string data(400, '\x80');
-    std::string file = "RIFF";
-    auto le = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) file.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    le(36 + data.size(), 4);
-    file += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(8000, 4), le(1, 2), le(8, 2);
-    file += "data";
-    le(data.size(), 4);
-    file += data;
-    std::ofstream("horn.wav", std::ios::binary) << file;
-}
+void writeHornWav() { testwav::WriteWav("horn.wav", 1, 8, 8000, std::vector<uint8_t>(400, 0x80)); }
 
 // Two clocks at the start of a round; the round loop ends the effect 4000 ms after the second.
 struct ClockRound {

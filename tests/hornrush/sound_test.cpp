@@ -20,6 +20,7 @@
 #include "hornrush/state.h"
 #include "platform/input.h"
 #include "platform/openal.h"
+#include "tests/wav.h"
 
 namespace {
 
@@ -43,23 +44,13 @@ const fs::path kOutput = [] {
 // One second of a 440 Hz tone, mono, 16 bits.
 void writeHornWav(const fs::path& path) {
     const int rate = 22050;
-    std::string data;
+    std::vector<uint8_t> data;
     for (int i = 0; i < rate; ++i) {
         auto v = int16_t(12000 * std::sin(2 * M_PI * 440.0 * i / rate));
-        data.push_back(char(v & 0xFF));
-        data.push_back(char((v >> 8) & 0xFF));
+        data.push_back(uint8_t(v & 0xFF));
+        data.push_back(uint8_t((v >> 8) & 0xFF));
     }
-    std::string file = "RIFF";
-    auto le = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) file.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    le(36 + data.size(), 4);
-    file += "WAVEfmt ";
-    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
-    file += "data";
-    le(data.size(), 4);
-    file += data;
-    std::ofstream(path, std::ios::binary) << file;
+    testwav::WriteWav(path.string(), 1, 16, rate, data);
 }
 
 struct Energy {
