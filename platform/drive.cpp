@@ -87,4 +87,16 @@ void Record(const DrawCall& call) {
 
 bool Recording() { return g_recording; }
 
+std::vector<std::vector<DrawCall>> SplitFrames(const std::vector<DrawCall>& record) {
+    std::vector<std::vector<DrawCall>> frames(1);
+    for (const DrawCall& call : record) {
+        if (call.kind == DrawCall::Flip) {
+            frames.emplace_back();
+        } else {
+            frames.back().push_back(call);
+        }
+    }
+    return frames;
+}
+
 }  // namespace platform::drive

@@ -45,6 +45,8 @@ struct DrawCall {
 void StartRecording();
 std::vector<DrawCall> TakeRecord();  // the calls since StartRecording or the last take
 void Record(const DrawCall& call);   // used by the drawing modules
+// The record cut into frames at each Flip; the last part holds what follows the last Flip.
+std::vector<std::vector<DrawCall>> SplitFrames(const std::vector<DrawCall>& record);
 
 // Used by the platform's modules.
 bool Recording();

@@ -246,17 +246,8 @@ inline std::vector<Event> operator+(std::vector<Event> a, const std::vector<Even
 
 // The calls between two presents: frame n (from 0) of a record.
 inline std::vector<DrawCall> frameOf(const std::vector<DrawCall>& record, int n) {
-    std::vector<DrawCall> frame;
-    int seen = 0;
-    for (const DrawCall& call : record) {
-        if (call.kind == DrawCall::Flip) {
-            if (seen++ == n) return frame;
-            frame.clear();
-            continue;
-        }
-        if (seen == n) frame.push_back(call);
-    }
-    return frame;
+    auto frames = platform::drive::SplitFrames(record);
+    return n >= 0 && n < int(frames.size()) ? frames[n] : std::vector<DrawCall>{};
 }
 
 inline bool drewText(const std::vector<DrawCall>& calls, const std::string& text) {

@@ -181,18 +181,6 @@ int lastCollection(const Walk& walk) {
     return last;
 }
 
-std::vector<std::vector<DrawCall>> splitFrames(const std::vector<DrawCall>& record) {
-    std::vector<std::vector<DrawCall>> frames(1);
-    for (const DrawCall& call : record) {
-        if (call.kind == DrawCall::Flip) {
-            frames.emplace_back();
-        } else {
-            frames.back().push_back(call);
-        }
-    }
-    return frames;
-}
-
 class Victory : public ::testing::Test {
 protected:
     harness::GameFolder folder;
@@ -235,7 +223,7 @@ TEST_F(Victory, ThreeHornsShowTheVictoryTextAndEscapeWins) {
         ASSERT_EQ(run.exitStatus, 0) << "timed out: " << run.timedOut << " " << run.standardError;
 
         // The text shows in 250 frames in a row at (0, 0): 201 at full alpha, then a fade.
-        std::vector<std::vector<DrawCall>> frames = splitFrames(run.record);
+        std::vector<std::vector<DrawCall>> frames = platform::drive::SplitFrames(run.record);
         std::vector<float> alphas;
         int firstShown = -1, lastShown = -1;
         for (int f = 0; f < int(frames.size()); ++f) {

@@ -9,19 +9,6 @@ namespace {
 using harness::DrawCall;
 using harness::Event;
 
-// The draw record cut into frames at each present.
-std::vector<std::vector<DrawCall>> Frames(const std::vector<DrawCall>& record) {
-    std::vector<std::vector<DrawCall>> frames(1);
-    for (const DrawCall& call : record) {
-        if (call.kind == DrawCall::Flip) {
-            frames.emplace_back();
-        } else {
-            frames.back().push_back(call);
-        }
-    }
-    return frames;
-}
-
 bool Shows(const std::vector<DrawCall>& frame, const std::string& text) {
     return std::any_of(frame.begin(), frame.end(),
                        [&](const DrawCall& c) { return c.kind == DrawCall::Text && c.text == text; });
@@ -71,7 +58,7 @@ TEST(PackPlay, WholePackFromMenuToMenu) {
     EXPECT_EQ(game.folder.Read("maps/times/one.txt"), "64\r\n1\r\n");
     EXPECT_EQ(game.folder.Read("maps/times/two_words.txt"), "64\r\n0\r\n");
 
-    const auto frames = Frames(game.Record());
+    const auto frames = platform::drive::SplitFrames(game.Record());
     ASSERT_GE(frames.size(), 97u);
     const TProgRessources& gfx = *Game->Ressources;
     EXPECT_TRUE(Shows(frames[2], "Mapauswahl"));
