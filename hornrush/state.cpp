@@ -1,12 +1,13 @@
 #include "hornrush/state.h"
 
-int soundEnabled = 1;
-int openAlInstalled = 0;
-platform::ALCdevice* alDevice = nullptr;
-platform::ALCcontext* alContext = nullptr;
-unsigned hornBuffer = 0;
+// The start values are set in one place, restoreStartValues, before anything runs.
+int soundEnabled;
+int openAlInstalled;
+platform::ALCdevice* alDevice;
+platform::ALCcontext* alContext;
+unsigned hornBuffer;
 platform::AudioSample hornSample;
-int hornFormat = 0;
+int hornFormat;
 
 platform::Image hornImage;
 platform::Image clockImage;
@@ -25,29 +26,29 @@ std::shared_ptr<na> achievementRow2;
 std::shared_ptr<na> achievementRow3;
 std::shared_ptr<na> achievementRow4;
 
-int difficulty = -1;
-float difficultyWaterRates[3] = {0.5f, 1.0f, 2.0f};
-float waterRate = 0;
-int roundStartTime = 0;
-float playerX = 0;
-float playerY = 0;
-float playerAngle = 0;
-float playerSpeed = 1.2f;
-float timeScale = 1.0f;
-float lightFactor = 1.0f;
-float lightAngle = 0;
-float lightRadius = 0;
-float waterLevel = 0;
-float waterOutline[5][2] = {};
-int windActive = 0;
-int clockUntil = 0;
-int lightUntil = 0;
-int windUntil = 0;
-int hornsCollected = 0;
-int lastHornTime = 0;
-int prevHornTime = 0;
-int victoryCountdown = -1;
-int listenerStill = 1;
+int difficulty;
+float difficultyWaterRates[3];
+float waterRate;
+int roundStartTime;
+float playerX;
+float playerY;
+float playerAngle;
+float playerSpeed;
+float timeScale;
+float lightFactor;
+float lightAngle;
+float lightRadius;
+float waterLevel;
+float waterOutline[5][2];
+int windActive;
+int clockUntil;
+int lightUntil;
+int windUntil;
+int hornsCollected;
+int lastHornTime;
+int prevHornTime;
+int victoryCountdown;
+int listenerStill;
 
 void restoreStartValues() {
     itemList.Clear();
@@ -88,3 +89,7 @@ void restoreStartValues() {
     victoryCountdown = -1;
     listenerStill = 1;
 }
+
+namespace {
+[[maybe_unused]] const bool kStartValuesSet = (restoreStartValues(), true);
+}  // namespace
