@@ -46,6 +46,8 @@ struct RawPrimitive {
 };
 RawPrimitive g_raw;
 
+draw::Stats g_stats;
+
 void UpdateColour() {
     g_state.rgba[0] = uint8_t(g_state.r);
     g_state.rgba[1] = uint8_t(g_state.g);
@@ -287,8 +289,16 @@ void Flush() {
         glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->rgba);
         glDrawArrays(g_batch_mode, 0, GLsizei(g_batch.size()));
+        ++g_stats.draw_calls;
+        g_stats.vertices += long(g_batch.size());
     }
     g_batch.clear();
+}
+
+Stats TakeStats() {
+    Stats taken = g_stats;
+    g_stats = {};
+    return taken;
 }
 
 void ResetGLState() {

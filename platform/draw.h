@@ -32,6 +32,12 @@ void EndPrimitive();
 // Used by the image and font modules and the window.
 namespace draw {
 void Flush();                // sends the batched geometry to OpenGL
+// What the batches sent to OpenGL since the last take (benchmarks and draw-count tests).
+struct Stats {
+    long draw_calls = 0;
+    long vertices = 0;
+};
+Stats TakeStats();
 void ResetGLState();         // the window's context is new: set OpenGL's state from ours
 void ForgetTexture(unsigned texture);  // about to be deleted, refilled or bound elsewhere
 // A textured quad with corners (x0, y0)-(x1, y1) relative to the drawing position (x, y),
