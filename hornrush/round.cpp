@@ -21,13 +21,7 @@
 #include "platform/input.h"
 #include "platform/system.h"
 
-namespace {
-
-constexpr int kGoOn = -2;  // no result yet: the round goes on
-
-void drawRoundFrame() {
-    frameTimer->Wait();
-    platform::Cls();
+void drawRound() {
     platform::SetBlend(platform::Blend::Alpha);
     if (difficulty == 1) {
         platform::SetAlpha(0.3f);
@@ -69,6 +63,16 @@ void drawRoundFrame() {
         --victoryCountdown;
     }
     drawAchievementPopups();
+}
+
+namespace {
+
+constexpr int kGoOn = -2;  // no result yet: the round goes on
+
+void drawRoundFrame() {
+    frameTimer->Wait();
+    platform::Cls();
+    drawRound();
     platform::Flip(false);
 }
 

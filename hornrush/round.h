@@ -3,6 +3,8 @@
 
 // Plays one round at difficulty 1, 2 or 3: 1 won and left, 0 left or lost, -1 window closed.
 int playRound(int d);
+// The picture of one round frame, from after the clear to before the present.
+void drawRound();
 void resetRound();
 void spawnItems();  // five pick-ups, then three horns
 void randomItemPosition(float& x, float& y);
