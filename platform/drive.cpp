@@ -15,6 +15,8 @@ int g_frame = 0;
 int g_max_frames = 0;
 std::vector<Event> g_pending;  // in script order; applied in that order within a frame
 std::vector<DrawCall> g_record;
+bool g_pointer_shown = true;  // a new window shows its pointer
+std::vector<PointerMove> g_pointer_moves;
 
 void Apply(const Event& e) {
     switch (e.kind) {
@@ -45,6 +47,7 @@ void Start(std::vector<Event> script, int start_ms, int max_frames) {
     g_frame = 0;
     g_max_frames = max_frames;
     g_pending = std::move(script);
+    g_pointer_moves.clear();
     ApplyDue();
 }
 
@@ -53,6 +56,7 @@ void Stop() {
     g_recording = false;
     g_pending.clear();
     g_record.clear();
+    g_pointer_moves.clear();
     input::ResetState();
 }
 
@@ -86,6 +90,14 @@ void Record(const DrawCall& call) {
 }
 
 bool Recording() { return g_recording; }
+
+bool PointerShown() { return g_pointer_shown; }
+void NotePointerShown(bool shown) { g_pointer_shown = shown; }
+
+std::vector<PointerMove> TakePointerMoves() { return std::exchange(g_pointer_moves, {}); }
+void NotePointerMove(int x, int y) {
+    if (g_active) g_pointer_moves.push_back({g_frame, x, y});
+}
 
 std::vector<std::vector<DrawCall>> SplitFrames(const std::vector<DrawCall>& record) {
     std::vector<std::vector<DrawCall>> frames(1);

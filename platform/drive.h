@@ -41,6 +41,8 @@ struct DrawCall {
     Blend blend = Blend::Solid;
     std::vector<float> points;  // Poly and Primitive: x0, y0, x1, y1, ...
     platform::Primitive primitive = platform::Primitive::TriangleStrip;  // for Primitive
+    bool vsync = false;         // Flip: the present waits for the vertical blank
+    bool pointer_shown = true;  // Flip: the mouse pointer is shown over this picture
 };
 void StartRecording();
 std::vector<DrawCall> TakeRecord();  // the calls since StartRecording or the last take
@@ -48,7 +50,19 @@ void Record(const DrawCall& call);   // used by the drawing modules
 // The record cut into frames at each Flip; the last part holds what follows the last Flip.
 std::vector<std::vector<DrawCall>> SplitFrames(const std::vector<DrawCall>& record);
 
+// The mouse pointer as the game set it. Shown or hidden is the platform's state and outlasts
+// Start and Stop, as the real pointer does; the moves are the MoveMouse calls made since Start
+// (a driven MoveMouse only feeds the input, the system pointer stays where it is).
+struct PointerMove {
+    int frame;  // waits so far when it moved
+    int x, y;
+};
+bool PointerShown();
+std::vector<PointerMove> TakePointerMoves();  // the moves since Start or the last take
+
 // Used by the platform's modules.
+void NotePointerShown(bool shown);
+void NotePointerMove(int x, int y);
 bool Recording();
 DrawCall StateCall(DrawCall::Kind kind);  // a call of that kind carrying the current drawing state
 int Now();                     // the virtual clock

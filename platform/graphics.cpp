@@ -121,7 +121,12 @@ int GraphicsWidth() { return g_width; }
 int GraphicsHeight() { return g_height; }
 
 void Flip(bool vsync) {
-    drive::Record(drive::StateCall(drive::DrawCall::Flip));
+    if (drive::Recording()) {
+        drive::DrawCall call = drive::StateCall(drive::DrawCall::Flip);
+        call.vsync = vsync;
+        call.pointer_shown = drive::PointerShown();
+        drive::Record(call);
+    }
     if (g_window) {
         draw::Flush();
         // A driven test runs at full speed: never wait for a display there.
@@ -157,11 +162,19 @@ int AppTerminate() {
     return input::TakeCloseRequest() ? 1 : 0;
 }
 
-void ShowMouse() { SDL_ShowCursor(SDL_ENABLE); }
-void HideMouse() { SDL_ShowCursor(SDL_DISABLE); }
+void ShowMouse() {
+    SDL_ShowCursor(SDL_ENABLE);
+    drive::NotePointerShown(true);
+}
+
+void HideMouse() {
+    SDL_ShowCursor(SDL_DISABLE);
+    drive::NotePointerShown(false);
+}
 
 void MoveMouse(int x, int y) {
     if (g_window && !drive::Active()) SDL_WarpMouseInWindow(g_window, x, y);
+    drive::NotePointerMove(x, y);
     input::FeedPointer(x, y);
 }
 

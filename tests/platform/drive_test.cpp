@@ -98,6 +98,44 @@ TEST(Drive, ExitThrowsInsteadOfEndingTheProcess) {
     drive::Stop();
 }
 
+TEST(Drive, RecordsThePointerAndEachPresentsVsync) {
+    gfxtest::OpenWindow(64, 64);
+    drive::Start({{1, Event::MouseMove, 0, 5, 6}});
+    drive::StartRecording();
+    TTimer timer(60);
+    HideMouse();
+    EXPECT_FALSE(drive::PointerShown());
+    Flip(true);
+    MoveMouse(10, 20);
+    timer.Wait();
+    MoveMouse(30, 40);
+    EXPECT_EQ(MouseX(), 30) << "a driven move still reaches the input";
+    EXPECT_EQ(MouseY(), 40);
+    ShowMouse();
+    Flip(false);
+
+    std::vector<DrawCall> calls = drive::TakeRecord();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].vsync);
+    EXPECT_FALSE(calls[0].pointer_shown);
+    EXPECT_FALSE(calls[1].vsync);
+    EXPECT_TRUE(calls[1].pointer_shown);
+    std::vector<std::vector<int>> moves;
+    for (const drive::PointerMove& m : drive::TakePointerMoves()) moves.push_back({m.frame, m.x, m.y});
+    EXPECT_EQ(moves, (std::vector<std::vector<int>>{{0, 10, 20}, {1, 30, 40}})) << "the script's move is no MoveMouse";
+    EXPECT_TRUE(drive::TakePointerMoves().empty()) << "a take empties the moves";
+
+    // Hidden stays hidden across a new drive, as the real pointer would.
+    HideMouse();
+    MoveMouse(1, 1);
+    drive::Stop();
+    drive::Start({});
+    EXPECT_FALSE(drive::PointerShown());
+    EXPECT_TRUE(drive::TakePointerMoves().empty()) << "Start forgets the old moves";
+    ShowMouse();
+    drive::Stop();
+}
+
 TEST(Drive, RecordsEveryDrawCallWithItsState) {
     gfxtest::OpenWindow(64, 64);
     Image image = CreateImage(4, 4);
