@@ -41,6 +41,18 @@ int u::yc(float pitch) {
     return 0;
 }
 
+int u::sk() {
+    itemList.Clear();
+    return 0;
+}
+
+int u::tk(float x, float y) {
+    for (const auto& item : itemList) {
+        if (auto* horn = dynamic_cast<u*>(item.get())) horn->h(x, y);
+    }
+    return 0;
+}
+
 int u::h(float x, float y) {
     platform::DrawImage(hornImage, b + x, a + y, 0);
     double dx = static_cast<double>(b) - playerX;

@@ -24,6 +24,10 @@ public:
     static std::shared_ptr<u> f(float x, float y, float vx, float vy);
     // Pitch of every horn in itemList.
     static int yc(float pitch);
+    // Empties itemList; the game itself never calls it.
+    static int sk();
+    // Draws every horn of itemList with the offset; the game itself never calls it.
+    static int tk(float x, float y);
 
     int h(float x, float y) override;
     int kb() override;

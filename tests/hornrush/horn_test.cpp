@@ -254,6 +254,45 @@ TEST_F(Horn, NearMisses) {
     EXPECT_EQ(record[0].y, 95);
 }
 
+TEST_F(Horn, TkDrawsEveryHornWithTheOffsetAndSkEmptiesTheList) {
+    harness::ensureWindow();
+    hornImage = platform::CreateImage(16, 16);
+    clockImage = platform::CreateImage(16, 16);
+    withSound();
+    auto clock = std::make_shared<cg>();
+    itemList.AddLast(clock);
+    auto first = u::f(100, 100, 0, 0);
+    itemList.AddLast(std::make_shared<cg>());
+    auto second = u::f(200, 50, 0, 0);
+    playerX = playerY = 500;
+
+    platform::drive::Start({});
+    platform::drive::StartRecording();
+    EXPECT_EQ(u::tk(5, -5), 0);
+    auto record = platform::drive::TakeRecord();
+    platform::drive::Stop();
+    ASSERT_EQ(record.size(), 2u) << "the horns only";
+    EXPECT_EQ(record[0].image, hornImage.get());
+    EXPECT_EQ((std::vector<float>{record[0].x, record[0].y}), (std::vector<float>{105, 95}));
+    EXPECT_EQ(record[1].image, hornImage.get());
+    EXPECT_EQ((std::vector<float>{record[1].x, record[1].y}), (std::vector<float>{205, 45}));
+    EXPECT_EQ(itemList.Count(), 4);
+
+    // With nothing else holding them, the horns leave with the list and give up their sources.
+    const std::vector<double> sources = {double(first->aa), double(second->aa)};
+    first.reset();
+    second.reset();
+    fakeal_reset();
+    EXPECT_EQ(u::sk(), 0);
+    EXPECT_TRUE(itemList.IsEmpty());
+    auto calls = fakeCalls();
+    ASSERT_EQ(calls.size(), 2u) << describe(calls);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(calls[i].name, "alDeleteSources");
+        expectArgs(calls[i], {1, sources[i]});
+    }
+}
+
 TEST_F(Horn, OnDifficulty1HornsUnlockNothing) {
     difficulty = 1;
     auto horns = std::vector{u::f(100, 100, 0, 0), u::f(200, 100, 0, 0), u::f(300, 100, 0, 0)};
