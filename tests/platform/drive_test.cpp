@@ -125,15 +125,14 @@ TEST(Drive, RecordsThePointerAndEachPresentsVsync) {
     EXPECT_EQ(moves, (std::vector<std::vector<int>>{{0, 10, 20}, {1, 30, 40}})) << "the script's move is no MoveMouse";
     EXPECT_TRUE(drive::TakePointerMoves().empty()) << "a take empties the moves";
 
-    // Hidden stays hidden across a new drive, as the real pointer would.
+    // A new drive forgets the moves; a hidden pointer stays hidden, as the real one would.
     HideMouse();
     MoveMouse(1, 1);
-    drive::Stop();
     drive::Start({});
-    EXPECT_FALSE(drive::PointerShown());
-    EXPECT_TRUE(drive::TakePointerMoves().empty()) << "Start forgets the old moves";
-    ShowMouse();
+    EXPECT_TRUE(drive::TakePointerMoves().empty());
     drive::Stop();
+    EXPECT_FALSE(drive::PointerShown());
+    ShowMouse();
 }
 
 TEST(Drive, RecordsEveryDrawCallWithItsState) {
