@@ -115,7 +115,12 @@ TEST(Game, MainRunsSnapshotStateWaitPresentClearUntilTerminate) {
     EXPECT_EQ(probe.clock, (std::vector<int>{1000, 1016, 1032, 1048}));
     EXPECT_EQ(probe.escapes, (std::vector<int>{0, 0, 1, 0}));
     std::vector<DrawCall::Kind> kinds;
-    for (const DrawCall& call : game.Record()) kinds.push_back(call.kind);
+    int presents_without_vsync = 0;
+    for (const DrawCall& call : game.Record()) {
+        kinds.push_back(call.kind);
+        presents_without_vsync += call.kind == DrawCall::Flip && !call.vsync;
+    }
+    EXPECT_EQ(presents_without_vsync, 0) << "every present waits for the vertical blank";
     std::vector<DrawCall::Kind> frame = {DrawCall::Rect, DrawCall::Flip, DrawCall::Cls};
     std::vector<DrawCall::Kind> want;
     for (int i = 0; i < 4; ++i) want.insert(want.end(), frame.begin(), frame.end());

@@ -1,5 +1,6 @@
 // The player's update steps and drawing, on small maps written by each test.
 #include <cmath>
+#include <utility>
 
 #include "harness.h"
 #include "mirrorpuzzle/mappack.h"
@@ -208,6 +209,22 @@ TEST_F(Player, RAfterCompletionStoresTheTimeThenReloads) {
     EXPECT_EQ(game.folder.Read("maps/times/done.txt"), "777\r\n0\r\n");
     EXPECT_EQ(harness::TestGame::LuaNumber("loads"), 2);
     EXPECT_EQ(player().Caged, 1);
+}
+
+TEST_F(Player, SetPositionMovesThePointer) {
+    auto moves = [] {
+        std::vector<std::pair<int, int>> xy;
+        for (const auto& m : platform::drive::TakePointerMoves()) xy.push_back({m.x, m.y});
+        return xy;
+    };
+    moves();
+    Play("start", "SetPlayerPosition(321, 123)");
+    EXPECT_EQ(moves(), (std::vector<std::pair<int, int>>{{321, 123}})) << "the map script's SetPlayerPosition";
+    player().SetPosition(7, 8);
+    EXPECT_EQ(moves(), (std::vector<std::pair<int, int>>{{7, 8}}));
+    Game->Inputs->Update();
+    EXPECT_EQ(Game->Inputs->MouseXPos, 7) << "the next snapshot finds the pointer there";
+    EXPECT_EQ(Game->Inputs->MouseYPos, 8);
 }
 
 TEST_F(Player, DrawsTheElephantWithItsShadowAndTheCage) {

@@ -147,4 +147,77 @@ TEST_F(Screens, LastMapClickLeadsToThePackCompletedScreenWhichWantsANewClick) {
     EXPECT_EQ(StateMenu->ChosenMappack, nullptr);
 }
 
+// The pointer over each frame's picture along a whole pack: hidden from the click that starts
+// a map, shown again by the menu and by the click that completes the pack's last map.
+TEST_F(Screens, PointerIsHiddenWhileAMapIsPlayed) {
+    game.folder.Write("mappacks/P", "m\ndone\n");
+    platform::HideMouse();
+    StateMenu->Init();
+    EXPECT_TRUE(platform::drive::PointerShown()) << "the menu's Init shows it";
+    game.Record();
+    auto at = [](int x, int y, std::vector<Event> presses = {}) {
+        presses.push_back({0, Event::MouseMove, 0, x, y});
+        return presses;
+    };
+    TGamestate* menu = StateMenu.get();
+    TGamestate* ingame = StateIngame.get();
+    TGamestate* win = StateWin.get();
+    struct Step {
+        const char* what;
+        std::vector<Event> input;
+        int frames;
+        TGamestate* state;
+        bool shown;
+    } steps[] = {
+        {"pack chosen", at(150, 250, Click()), 1, menu, true},
+        {"map m started", at(150, 250, Click()), 1, ingame, false},
+        {"m played", at(400, 400), 40, ingame, false},
+        {"Escape", at(400, 400, Escape()), 1, menu, true},
+        {"pack chosen again", at(150, 250, Click()), 1, menu, true},
+        {"map done started", at(150, 300, Click()), 1, ingame, false},
+        {"done finished, caged and then free", {}, 40, ingame, false},
+        {"the last map's completion click", at(200, 300, Click()), 1, win, true},
+        {"pack completed", {}, 2, win, true},
+        {"click back to the menu", Click(), 1, menu, true},
+    };
+    for (const Step& step : steps) {
+        game.Input(step.input);
+        for (int i = 0; i < step.frames; ++i) game.Frame();
+        EXPECT_EQ(Active(), step.state) << step.what;
+        int presents = 0;
+        for (const harness::DrawCall& call : game.Record()) {
+            if (call.kind != harness::DrawCall::Flip) continue;
+            ++presents;
+            EXPECT_EQ(call.pointer_shown, step.shown) << step.what << ", frame " << presents;
+        }
+        EXPECT_EQ(presents, step.frames) << step.what;
+    }
+}
+
+// The screen sets only its fonts: its lines take the state that the last frame of the map left.
+TEST_F(Screens, PackCompletedLinesAreWhiteOpaqueUnrotatedAndUnscaled) {
+    game.folder.Write("maps/decor.lua",
+                      "function decor_init() SetPlayerPosition(200, 300)\n"
+                      "AddObject('deco', 1, 0) AddSegment(1, 1, 700, 600, 45)\n"
+                      "AddTextSprite(1, 1, 'Ziel', 800, 600, 30) end\n");
+    PlayFromPack("decor");
+    game.Input({{0, Event::MouseMove, 0, 150, 320}});
+    game.Frame();  // the figure turns and is drawn mirrored
+    game.Input(Click());
+    game.Frame();
+    ASSERT_EQ(Active(), StateWin.get());
+    game.Record();
+    game.Frame();
+    int lines = 0;
+    for (const harness::DrawCall& call : game.Record()) {
+        if (call.kind != harness::DrawCall::Text) continue;
+        ++lines;
+        EXPECT_EQ((std::vector<int>{call.r, call.g, call.b}), (std::vector<int>{255, 255, 255})) << call.text;
+        EXPECT_EQ(call.alpha, 1) << call.text;
+        EXPECT_EQ(call.rotation, 0) << call.text;
+        EXPECT_EQ((std::vector<float>{call.scale_x, call.scale_y}), (std::vector<float>{1, 1})) << call.text;
+    }
+    EXPECT_EQ(lines, 2);
+}
+
 }  // namespace
