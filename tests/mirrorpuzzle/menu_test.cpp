@@ -262,6 +262,71 @@ TEST_F(Menu, DrawsTitleHeadingRowsAndFact) {
     EXPECT_FLOAT_EQ(elephant[0].scale_x, 1.2f);
 }
 
+// Gold flag 2 counts for the pack's medal, but a map shows its medal for the flag 1 alone.
+TEST_F(Menu, MapMedalsOnlyForGoldFlagOne) {
+    struct Map {
+        const char* name;
+        const char* flag;
+        bool medal;
+    } maps[] = {{"g1", "1", true}, {"g2", "2", false}, {"g257", "257", true}, {"g3", "3", false}};
+    std::string lines;
+    for (const Map& m : maps) {
+        lines += std::string(m.name) + "\n";
+        game.folder.Write(std::string("maps/times/") + m.name + ".txt", std::string("500\r\n") + m.flag + "\r\n");
+    }
+    game.folder.Write("mappacks/Gold", lines);
+    StateMenu->Init();
+    FrameAt(150, 700);
+    bool pack_medal = false;
+    for (const DrawCall& medal : harness::DrawsOf(game.Record(), Game->Ressources->gfx_medal)) {
+        pack_medal = pack_medal || medal.y == RowY(RowOf("Gold"));
+    }
+    EXPECT_TRUE(pack_medal);
+    ChoosePack("Gold");
+    game.Record();
+    FrameAt(150, 700);
+    std::vector<float> medal_rows;
+    for (const DrawCall& medal : harness::DrawsOf(game.Record(), Game->Ressources->gfx_medal)) {
+        EXPECT_EQ(medal.x, 100);
+        medal_rows.push_back(medal.y);
+    }
+    std::vector<float> expected;
+    for (int k = 0; k < 4; ++k) {
+        if (maps[k].medal) expected.push_back(RowY(k));
+    }
+    EXPECT_EQ(medal_rows, expected);
+}
+
+// A text's recorded size is its width and the line height in the font current when it was drawn.
+TEST_F(Menu, EachTextInItsFont) {
+    const TProgRessources& res = *Game->Ressources;
+    StateMenu->Fun_Fact = "Ein Elefant wiegt viel.";
+    auto size_in = [](const platform::Font& font, const std::string& text) {
+        platform::SetImageFont(font);
+        return std::pair{float(platform::TextWidth(text)), float(platform::TextHeight(text))};
+    };
+    for (bool map_list : {false, true}) {
+        SCOPED_TRACE(map_list ? "map list" : "pack list");
+        if (map_list) ChoosePack("First");
+        game.Record();
+        FrameAt(150, 700);
+        auto record = game.Record();
+        int rows = 0;
+        for (const DrawCall& call : record) {
+            if (call.kind != DrawCall::Text) continue;
+            platform::Font font = res.NormalFont;  // the rows and the fact
+            if (call.text == "Trunkwell") font = res.BigFont;
+            if (call.text == "Mappackauswahl" || call.text == "Mapauswahl" || call.text == "Fun Fact") {
+                font = res.MediumFont;
+            }
+            rows += call.x == 120;
+            EXPECT_EQ((std::pair{call.width, call.height}), size_in(font, call.text)) << call.text;
+        }
+        EXPECT_EQ(rows, map_list ? 3 : StateMenu->MappackList->Count());
+        EXPECT_TRUE(harness::Texts(record).back() == (TextAt{StateMenu->Fun_Fact, 700, 280}));
+    }
+}
+
 TEST_F(Menu, BadPackFilesDoNotHurtTheMenu) {
     std::string junk;
     for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 131 + 7) & 0xFF);
