@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "harness.h"
 #include "hornrush/achievements.h"
@@ -202,6 +204,29 @@ TEST_F(Round, WaterReachingThePlayerEndsWithTheGameOverScreen) {
         EXPECT_EQ(playerDraws().size(), 1u);  // the round drew one frame
         EXPECT_TRUE(unlocked(18));
     }
+}
+
+TEST_F(Round, GameOverIsWhiteTextAtTheTopLeft) {
+    play(2, press(3, platform::KEY_ESCAPE), [] {
+        playerX = 700;
+        playerY = 500;
+        addWater(0.5f);
+        difficulty = 2;
+        c::g(5);  // its popup, drawn last in the round's frame, leaves its own colour behind
+    });
+    const DrawCall& popup = harness::frameOf(outcome.record, 0).back();
+    ASSERT_EQ(popup.kind, DrawCall::Text);
+    ASSERT_NE(popup.r + popup.g + popup.b, 3 * 255);
+    int shown = 0;
+    for (const DrawCall& call : outcome.record) {
+        if (call.kind != DrawCall::Text || call.text != "Game Over") continue;
+        ++shown;
+        EXPECT_EQ((std::vector<float>{call.x, call.y}), (std::vector<float>{0, 0}));
+        EXPECT_EQ((std::vector<int>{call.r, call.g, call.b}), (std::vector<int>{255, 255, 255}));
+        EXPECT_EQ(call.alpha, 1);
+        EXPECT_EQ(call.rotation, 0);
+    }
+    EXPECT_EQ(shown, 2);  // the screen's two frames, the second taking the Escape
 }
 
 TEST_F(Round, ItemsInTheWaterAreRemovedWhileTheFieldIsDrawn) {
@@ -413,6 +438,42 @@ TEST(RoundSetup, SpawnItemsPlacesFivePickupsThenThreeHornsOffTheCorners) {
         }
     });
     EXPECT_FALSE(outcome.exitStatus.has_value());
+}
+
+// Replays the generator from the same seed: per item x, then y from the range that x picks,
+// then for a pick-up its kind.
+TEST(RoundSetup, SpawnItemsDrawsXThenYThenTheKind) {
+    const std::type_info* kinds[] = {&typeid(cg), &typeid(dg), &typeid(eg), &typeid(fg)};
+    struct Placed {
+        float x, y;
+        const std::type_info* kind;
+        bool operator==(const Placed&) const = default;
+    };
+    harness::GameFolder folder;
+    int leftEdge = 0, rightEdge = 0;
+    auto outcome = harness::drive({}, [&] {
+        harness::startGame();
+        for (int seed = 1; seed <= 150; ++seed) {
+            platform::SeedRnd(seed);
+            std::vector<Placed> expected;
+            for (int i = 0; i < 8; ++i) {
+                const float x = static_cast<float>(platform::Rnd(0, 790));
+                const float y = static_cast<float>(platform::Rnd(x < 20 ? 20 : 0, x > 750 ? 570 : 590));
+                expected.push_back({x, y, i < 5 ? kinds[platform::Rand(1, 4) - 1] : &typeid(u)});
+                leftEdge += x < 20;
+                rightEdge += x > 750;
+            }
+            platform::SeedRnd(seed);
+            spawnItems();
+            std::vector<Placed> placed;
+            for (const auto& item : itemList) placed.push_back({item->b, item->a, &typeid(*item)});
+            ASSERT_TRUE(placed == expected) << "seed " << seed;
+            resetRound();
+        }
+    });
+    EXPECT_FALSE(outcome.exitStatus.has_value());
+    EXPECT_GT(leftEdge, 0) << "no item came near the left edge: the rule for it went untried";
+    EXPECT_GT(rightEdge, 0);
 }
 
 TEST(RoundSetup, ResetRestoresTheRoundValues) {

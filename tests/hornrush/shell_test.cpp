@@ -16,6 +16,7 @@ namespace {
 
 using harness::click;
 using harness::DrawCall;
+using harness::Event;
 using harness::press;
 using harness::operator+;
 
@@ -157,6 +158,60 @@ TEST(MenuScreen, ClicksStartRoundsOrOpenTheAchievements) {
         bool roundDrawn = false;
         for (const DrawCall& call : outcome.record) roundDrawn = roundDrawn || call.kind == DrawCall::Tile;
         EXPECT_EQ(roundDrawn, c.difficulty != -1) << c.x << ", " << c.y;
+    }
+}
+
+// What each presented frame of a run showed.
+std::vector<std::string> screens(const std::vector<DrawCall>& record) {
+    auto frames = platform::drive::SplitFrames(record);
+    frames.pop_back();  // what came after the last present
+    std::vector<std::string> shown;
+    for (const auto& frame : frames) {
+        auto has = [&](DrawCall::Kind kind) {
+            for (const DrawCall& call : frame) {
+                if (call.kind == kind) return true;
+            }
+            return false;
+        };
+        if (harness::drewText(frame, "Spielen:")) {
+            shown.push_back("menu");
+        } else if (has(DrawCall::Tile)) {
+            shown.push_back("round");
+        } else if (has(DrawCall::Rect)) {
+            shown.push_back("achievements");
+        } else {
+            shown.push_back("other");
+        }
+    }
+    return shown;
+}
+
+// Presses and clicks wait for the screen that asks for them, whichever screen they came in.
+TEST(MenuScreen, InputCarriesOverBetweenScreens) {
+    using Screens = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<Event> script;
+        Screens shown;
+    } cases[] = {
+        {"Space in the menu opens the achievements in the round's first frame",
+         press(1, platform::KEY_SPACE) + click(2, 400, 5) + press(5, platform::KEY_ESCAPE) +
+             press(7, platform::KEY_ESCAPE) + press(9, platform::KEY_ESCAPE),
+         {"menu", "menu", "round", "achievements", "achievements", "round", "round", "menu", "menu"}},
+        {"a click in the round acts in the menu after it, where the pointer is then",
+         click(1, 400, 5) + click(3, 500, 300) + std::vector<Event>{{4, Event::MouseMove, 0, 10, 30}} +
+             press(5, platform::KEY_ESCAPE) + press(8, platform::KEY_ESCAPE) + press(10, platform::KEY_ESCAPE),
+         {"menu", "round", "round", "round", "round", "menu", "achievements", "achievements", "menu", "menu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::GameFolder folder;
+        auto outcome = harness::runProgram(c.script);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.standardError;
+        EXPECT_EQ(screens(outcome.record), c.shown);
+        int waited = 0;
+        for (const DrawCall& call : outcome.record) waited += call.kind == DrawCall::Flip && call.vsync;
+        EXPECT_EQ(waited, 0) << "no screen waits for the vertical blank";
     }
 }
 
