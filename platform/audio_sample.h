@@ -1,5 +1,6 @@
 // Decoded sound samples.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ struct TAudioSample {
 };
 using AudioSample = std::shared_ptr<TAudioSample>;
 
-AudioSample LoadAudioSample(const std::string& path);  // null when it cannot be decoded
+// PCM WAV, RIFF (little-endian) or RIFX (big-endian), one or two channels of 8 or 16 bits;
+// null when the file cannot be read or is anything else, cut short, or over INT_MAX bytes of
+// sound, so that length x BytesPerFrame(format) always fits an int.
+AudioSample LoadAudioSample(const std::string& path);
+AudioSample DecodeWav(const uint8_t* bytes, size_t size);  // the bytes of a whole file
 
 }  // namespace platform
