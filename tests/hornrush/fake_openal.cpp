@@ -1,9 +1,12 @@
 // A stand-in for the OpenAL runtime: records every call and returns queued error codes.
+// Its entry points have the types that the platform's binding calls them through, so a
+// sanitizer that checks the type of every call through a pointer finds them matching.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fake_openal.h"
+#include "platform/openal.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ double handle(const void* pointer) { return pointer ? 1.0 : 0.0; }
 
 }  // namespace
 
+using platform::ALCcontext;
+using platform::ALCdevice;
+
 extern "C" {
 
 void fakeal_reset() {
@@ -44,24 +50,24 @@ const char* fakeal_call_name(int index) { return calls.at(index).name.c_str(); }
 int fakeal_call_argc(int index) { return static_cast<int>(calls.at(index).args.size()); }
 double fakeal_call_arg(int index, int arg) { return calls.at(index).args.at(arg); }
 
-void* alcOpenDevice(const char* name) {
+ALCdevice* alcOpenDevice(const char* name) {
     record("alcOpenDevice", {handle(name)});
-    return failDevice ? nullptr : &device;
+    return failDevice ? nullptr : reinterpret_cast<ALCdevice*>(&device);
 }
-void* alcCreateContext(void* dev, const int* attributes) {
+ALCcontext* alcCreateContext(ALCdevice* dev, const int* attributes) {
     record("alcCreateContext", {handle(dev), handle(attributes)});
-    return failContext ? nullptr : &context;
+    return failContext ? nullptr : reinterpret_cast<ALCcontext*>(&context);
 }
-char alcMakeContextCurrent(void* ctx) {
+char alcMakeContextCurrent(ALCcontext* ctx) {
     record("alcMakeContextCurrent", {handle(ctx)});
     return 1;
 }
-void alcDestroyContext(void* ctx) { record("alcDestroyContext", {handle(ctx)}); }
-char alcCloseDevice(void* dev) {
+void alcDestroyContext(ALCcontext* ctx) { record("alcDestroyContext", {handle(ctx)}); }
+char alcCloseDevice(ALCdevice* dev) {
     record("alcCloseDevice", {handle(dev)});
     return 1;
 }
-int alcGetError(void* dev) {
+int alcGetError(ALCdevice* dev) {
     record("alcGetError", {handle(dev)});
     int code = alcError;
     alcError = 0;
