@@ -353,4 +353,158 @@ TEST_F(Audio, AWholeRunWithSoundOpensPlaysAndClosesInOrder) {
     EXPECT_EQ(folder.read("db.dat").size(), 5u);
 }
 
+using testwav::Order;
+
+std::vector<FakeCall> callsNamed(const std::vector<FakeCall>& calls, const std::string& name) {
+    std::vector<FakeCall> found;
+    for (const auto& call : calls) {
+        if (call.name == name) found.push_back(call);
+    }
+    return found;
+}
+
+// The first call of that name at or after from; calls.size() when there is none.
+size_t findFrom(const std::vector<FakeCall>& calls, size_t from, const std::string& name) {
+    while (from < calls.size() && calls[from].name != name) ++from;
+    return from;
+}
+
+// A whole run with each kind of horn.wav: the buffer holds the sound as OpenAL takes it, the
+// left channel first, and the round's three horns play it at pitch 2.0.
+TEST_F(Audio, AWholeRunSoundsEveryKindOfHornWavWithItsChannelsInPlace) {
+    struct Case {
+        const char* name;
+        Order order;
+        int channels, bits;
+        std::vector<uint8_t> data;  // as in the file
+        int alFormat;
+        std::vector<double> uploaded;  // the buffer's first frames
+    } cases[] = {
+        {"RIFF mono 8", Order::Little, 1, 8, {0x10, 0x20, 0x30, 0x40}, platform::AL_FORMAT_MONO8, {0x10, 0x20, 0x30, 0x40}},
+        {"RIFF mono 16", Order::Little, 1, 16, {0x01, 0x02, 0x03, 0x04}, platform::AL_FORMAT_MONO16, {1, 2, 3, 4}},
+        {"RIFF stereo 8", Order::Little, 2, 8, {0x11, 0xEE, 0x22, 0xDD}, platform::AL_FORMAT_STEREO8,
+         {0x11, 0xEE, 0x22, 0xDD}},
+        {"RIFF stereo 16", Order::Little, 2, 16, {0x02, 0x01, 0x0B, 0x0A, 0x04, 0x03, 0x0D, 0x0C},
+         platform::AL_FORMAT_STEREO16, {0x02, 0x01, 0x0B, 0x0A}},
+        {"RIFX mono 16", Order::Big, 1, 16, {0x01, 0x02, 0x03, 0x04}, platform::AL_FORMAT_MONO16, {2, 1, 4, 3}},
+        {"RIFX stereo 16", Order::Big, 2, 16, {0x01, 0x02, 0x0A, 0x0B, 0x03, 0x04, 0x0C, 0x0D},
+         platform::AL_FORMAT_STEREO16, {0x02, 0x01, 0x0B, 0x0A}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        harness::GameFolder folder;
+        testwav::WriteWav("horn.wav", tc.channels, tc.bits, 11025, tc.data, tc.order);
+        restoreStartValues();
+        fakeal_reset();
+        auto outcome = harness::runProgram(playAndLeave(), {"hornrush"});
+        EXPECT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
+        auto calls = fakeCalls();
+
+        auto uploads = callsNamed(calls, "alBufferData");
+        ASSERT_EQ(uploads.size(), 1u) << describe(calls);
+        std::vector<double> expected = {double(hornBuffer), double(tc.alFormat), double(tc.data.size()), 11025};
+        expected.insert(expected.end(), tc.uploaded.begin(), tc.uploaded.end());
+        expectArgs(uploads[0], expected);
+
+        auto made = callsNamed(calls, "alGenSources");
+        ASSERT_EQ(made.size(), 3u);
+        for (const auto& source : made) {
+            const double name = source.args[1];
+            int plays = 0, pitches = 0;
+            for (const auto& call : calls) {
+                plays += call.name == "alSourcePlay" && call.args[0] == name;
+                pitches += call.name == "alSourcef" && call.args[0] == name && call.args[1] == double(platform::AL_PITCH) &&
+                           call.args[2] == 2.0;
+            }
+            EXPECT_EQ(plays, 1) << "source " << name;
+            EXPECT_EQ(pitches, 1) << "source " << name;
+        }
+    }
+}
+
+// A round begins with all three horns made and then every horn's pitch set to 2.0, before
+// the round's first frame asks for the listener's heading.
+TEST_F(Audio, ARoundStartsWithEveryHornAtPitchTwoOnceAllThreeAreMade) {
+    harness::GameFolder folder;
+    writeWav("horn.wav", 1, 8, {0x80, 0x90});
+    auto outcome = harness::runProgram(playAndLeave(), {"hornrush"});
+    ASSERT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
+    auto calls = fakeCalls();
+
+    std::vector<double> sources;
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        at = findFrom(calls, at, "alGenSources");
+        ASSERT_LT(at, calls.size()) << describe(calls);
+        sources.push_back(calls[at].args[1]);
+        ++at;
+    }
+    at = findFrom(calls, at, "alSourcePlay");  // the third horn sounds
+    ASSERT_LT(at, calls.size());
+    const size_t firstFrame = findFrom(calls, at, "alListenerfv");
+    std::vector<FakeCall> between(calls.begin() + at + 1, calls.begin() + firstFrame);
+    ASSERT_EQ(between.size(), 3u) << describe(between);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(between[i].name, "alSourcef");
+        expectArgs(between[i], {sources[i], platform::AL_PITCH, 2.0});
+    }
+}
+
+// The listener stands where the walking player is drawn next, moves by its step and faces
+// its heading; once the player stops it is told so once.
+TEST_F(Audio, TheListenerFollowsTheWalkingPlayer) {
+    harness::GameFolder folder;
+    writeWav("horn.wav", 1, 8, {0x80, 0x90});
+    const int walkFrom = 20, walkTo = 60;  // Up held for 40 frames, after turning left
+    auto script = harness::click(3, 400, 10) + harness::hold(8, 18, platform::KEY_LEFT) +
+                  harness::hold(walkFrom, walkTo, platform::KEY_UP) + harness::press(70, platform::KEY_ESCAPE) +
+                  harness::press(80, platform::KEY_ESCAPE);
+    auto outcome = harness::runProgram(script, {"hornrush"});
+    ASSERT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
+    auto calls = fakeCalls();
+
+    // The round's calls: from its horns' pitch to the reset that follows it.
+    size_t from = 0;
+    while (from < calls.size() && !(calls[from].name == "alSourcef" && calls[from].args[1] == double(platform::AL_PITCH))) ++from;
+    size_t to = findFrom(calls, from, "alDeleteSources");
+    ASSERT_LT(to, calls.size()) << describe(calls);
+    std::vector<FakeCall> round(calls.begin() + from, calls.begin() + to);
+
+    std::vector<const platform::drive::DrawCall*> drawn;
+    for (const auto& call : outcome.record) {
+        if (call.kind == platform::drive::DrawCall::Image && call.image == playerImage.get()) drawn.push_back(&call);
+    }
+    auto headings = callsNamed(round, "alListenerfv");
+    ASSERT_EQ(headings.size(), drawn.size()) << "one heading a frame";
+    ASSERT_GT(drawn.size(), size_t(walkTo));
+
+    size_t frame = 0;  // the round's frame whose update the calls belong to
+    int steps = 0, stops = 0;
+    for (const auto& call : round) {
+        if (call.name == "alListenerfv") {
+            // Turning is drawn in the next frame, whose rotation is 180 minus the heading.
+            if (frame + 1 < drawn.size()) {
+                const double a = (180.0 - drawn[frame + 1]->rotation) * M_PI / 180.0;
+                expectArgs(call, {platform::AL_ORIENTATION, std::sin(a), 0, std::cos(a), 0, 1, 0});
+            }
+            ++frame;
+        } else if (call.name == "alListener3f" && call.args[0] == double(platform::AL_POSITION)) {
+            ASSERT_LT(frame + 1, drawn.size());
+            expectArgs(call, {platform::AL_POSITION, 0.01 * drawn[frame + 1]->x, 0, 0.01 * drawn[frame + 1]->y});
+            ++steps;
+        } else if (call.name == "alListener3f" && call.args[0] == double(platform::AL_VELOCITY)) {
+            ASSERT_LT(frame + 1, drawn.size());
+            const double dx = drawn[frame + 1]->x - drawn[frame]->x, dy = drawn[frame + 1]->y - drawn[frame]->y;
+            if (dx == 0 && dy == 0) ++stops;
+            expectArgs(call, {platform::AL_VELOCITY, 0.01 * dx, 0, 0.01 * dy});
+        }
+    }
+    EXPECT_EQ(steps, walkTo - walkFrom);
+    EXPECT_EQ(stops, 1);
+    // It walked off at the heading it had turned to, neither straight down nor along the top.
+    EXPECT_GT(drawn.back()->x, 10);
+    EXPECT_GT(drawn.back()->y, 10);
+    EXPECT_NEAR(std::hypot(drawn.back()->x, drawn.back()->y), 1.2 * steps, 1e-3);
+}
+
 }  // namespace
