@@ -53,6 +53,18 @@ void writeHornWav(const fs::path& path) {
     testwav::WriteWav(path.string(), 1, 16, rate, data);
 }
 
+// 220 whole periods of a 441 Hz tone, which loop without a seam, in the left channel of a
+// big-endian stereo file; the right channel is silent.
+void writeLeftToneRifx(const fs::path& path) {
+    const int rate = 22050;
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 220 * 50; ++i) {
+        auto v = uint16_t(int16_t(12000 * std::sin(2 * M_PI * 441.0 * i / rate)));
+        data.insert(data.end(), {uint8_t(v >> 8), uint8_t(v & 0xFF), 0, 0});
+    }
+    testwav::WriteWav(path.string(), 2, 16, rate, data, testwav::Order::Big);
+}
+
 struct Energy {
     double left = 0, right = 0;
     int frames = 0;
@@ -86,6 +98,60 @@ Energy channelEnergy(const fs::path& path) {
         at += 8 + size + (size & 1);
     }
     return energy;
+}
+
+// The two channels of the data chunk of a 16-bit stereo wave file.
+void stereoSamples(const fs::path& path, std::vector<int>& left, std::vector<int>& right) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto u32 = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) | uint32_t(bytes[at + 3]) << 24; };
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        size_t size = u32(at + 4);
+        if (std::string(bytes.begin() + at, bytes.begin() + at + 4) == "data") {
+            size = std::min(size, bytes.size() - at - 8);
+            for (size_t i = at + 8; i + 4 <= at + 8 + size; i += 4) {
+                left.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+                right.push_back(int16_t(bytes[i + 2] | bytes[i + 3] << 8));
+            }
+            return;
+        }
+        at += 8 + size + (size & 1);
+    }
+}
+
+// Where the left channel sounds (in windows of 10 ms): its pitch, from the times it swings
+// from below -500 to above 500 and back, and the energy of both channels there.
+struct Tone {
+    double hertz = 0;
+    double seconds = 0;
+    Energy energy;
+};
+
+Tone loudPart(const fs::path& path) {
+    std::vector<int> left, right;
+    stereoSamples(path, left, right);
+    const int level = 500;
+    const size_t window = 441;
+    Tone tone;
+    int swings = 0, side = 0;
+    for (size_t start = 0; start + window <= left.size(); start += window) {
+        int peak = 0;
+        for (size_t i = start; i < start + window; ++i) peak = std::max(peak, std::abs(left[i]));
+        if (peak < level) continue;
+        for (size_t i = start; i < start + window; ++i) {
+            tone.energy.left += double(left[i]) * left[i];
+            tone.energy.right += double(right[i]) * right[i];
+            int now = left[i] > level ? 1 : left[i] < -level ? -1 : 0;
+            if (now != 0 && now != side) {
+                swings += side != 0;
+                side = now;
+            }
+        }
+        tone.energy.frames += int(window);
+    }
+    tone.seconds = tone.energy.frames / 44100.0;
+    if (tone.seconds > 0) tone.hertz = swings / 2.0 / tone.seconds;
+    return tone;
 }
 
 class Sound : public ::testing::Test {
@@ -163,6 +229,24 @@ TEST_F(Sound, ARunWithSoundExitsCleanlyAndWritesTheProgressFile) {
         EXPECT_EQ(bytes[4], 0);
         itemList.Clear();
     }
+}
+
+// A whole round with a big-endian stereo horn.wav: the horns sound at twice the file's pitch,
+// and what the file holds on its left is heard on the left.
+TEST_F(Sound, ARoundSoundsABigEndianStereoHornAtPitchTwoWithItsChannelsInPlace) {
+    writeLeftToneRifx(folder.path / "horn.wav");
+    fs::remove(kOutput);
+    auto outcome = harness::runProgram(harness::click(3, 400, 10) + harness::press(300, platform::KEY_ESCAPE) +
+                                           harness::press(310, platform::KEY_ESCAPE),
+                                       {"hornrush"});
+    ASSERT_EQ(outcome.exitStatus, std::optional<int>(0)) << outcome.standardError;
+    ASSERT_EQ(soundEnabled, 1) << "no wave device";
+    itemList.Clear();
+
+    Tone tone = loudPart(kOutput);
+    ASSERT_GT(tone.seconds, 0.1) << "less than a tenth of a second of sound";
+    EXPECT_NEAR(tone.hertz, 882, 10) << tone.seconds << " s";
+    EXPECT_GT(tone.energy.left, 1000 * tone.energy.right) << tone.energy.left << " " << tone.energy.right;
 }
 
 }  // namespace
