@@ -1,6 +1,7 @@
 // PCM WAV files made by the tests that load sound, in either byte order: RIFF files are
 // little-endian, RIFX files big-endian (their sizes, header fields and 16-bit samples).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -58,7 +59,7 @@ inline std::string Wav(Order order, int channels, int bits, int hertz, const std
     out += "data";
     Put(out, data_size_field ? data_size_field : static_cast<uint32_t>(data.size()), 4, order);
     out += Bytes(data);
-    return Riff(order, out, data_size_field ? 36 + int64_t(data_size_field) : -1);
+    return Riff(order, out, data_size_field ? std::min<int64_t>(36 + int64_t(data_size_field), 0xFFFFFFFF) : -1);
 }
 
 inline std::string Wav(int channels, int bits, int hertz, const std::vector<uint8_t>& data,

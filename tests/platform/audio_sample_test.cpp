@@ -242,8 +242,8 @@ TEST_F(AudioSampleTest, DeclaredSizesPastTheFileAreRefusedWithoutAllocating) {
     for (Order order : {Order::Little, Order::Big}) {
         for (uint32_t declared : {0xFFFFFFFEu, 0x40000000u, 200u}) {
             SCOPED_TRACE(std::to_string(declared) + (order == Order::Big ? " RIFX" : " RIFF"));
-            std::string file = Wav(order, 1, 16, 44100, Bytes(100, 7), declared);
-            ASSERT_EQ(file.size(), 144u);
+            std::string file = Wav(order, 1, 16, 44100, Bytes(92, 7), declared);
+            ASSERT_EQ(file.size(), 136u);
             std::string path = Put("declares-more.wav", file);
             largest_allocation = 0;
             EXPECT_FALSE(LoadAudioSample(path));
