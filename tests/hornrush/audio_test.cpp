@@ -188,6 +188,28 @@ TEST_F(Audio, AMissingHornWavStopsTheProgram) {
     EXPECT_EQ(fakeCallNames(), Names{});
 }
 
+// A horn.wav that claims more sound than it holds stops the start as a missing one does.
+TEST_F(Audio, AHornWavThatClaimsMoreThanItHoldsStopsTheProgramLikeAMissingOne) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"RIFF claiming 4 GB", testwav::Wav(1, 16, 22050, std::vector<uint8_t>(92, 1), 0xFFFFFFFEu)},
+        {"RIFX claiming 2 GB", testwav::Wav(testwav::Order::Big, 2, 16, 22050, std::vector<uint8_t>(92, 1), 0x80000000u)},
+        {"RIFX cut short", testwav::Wav(testwav::Order::Big, 1, 16, 22050, std::vector<uint8_t>(92, 1), 200)},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        harness::GameFolder folder(false);
+        folder.write("horn.wav", std::vector<uint8_t>(tc.bytes.begin(), tc.bytes.end()));
+        openQuietly();
+        auto outcome = harness::drive({}, [] { loadHornSound(); });
+        EXPECT_EQ(outcome.exitStatus, std::optional<int>(1));
+        EXPECT_EQ(outcome.standardError, "hornrush: cannot load the sound \"horn.wav\"\n");
+        EXPECT_EQ(fakeCallNames(), Names{});
+    }
+}
+
 struct ErrorCase {
     bool device;  // the device's query, else the context's
     int code;
