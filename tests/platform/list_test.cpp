@@ -138,4 +138,39 @@ TEST(TList, ElementRemovedUnderTheWalkLivesUntilTheWalkMovesOn) {
     EXPECT_TRUE(first.expired());
 }
 
+TEST(TList, NestedWalksAndCopiedIteratorsKeepTheirPlace) {
+    Fixture f(5);
+    Ids outer, inner;
+    for (const Ptr& p : f.list) {
+        outer.push_back(p->id);
+        if (p->id != 2) continue;
+        for (const Ptr& q : f.list) {  // the inner walk removes both nodes the walks stand on
+            inner.push_back(q->id);
+            if (q->id == 3) {
+                f.list.Remove(f.items[1]);
+                f.list.Remove(f.items[2]);
+            }
+        }
+    }
+    EXPECT_EQ(outer, (Ids{1, 2, 4, 5}));
+    EXPECT_EQ(inner, (Ids{1, 2, 3, 4, 5}));
+
+    auto it = f.list.begin();  // on 1
+    auto copy = it;
+    ++it;  // on 4
+    f.list.Remove(f.items[0]);
+    f.list.Remove(f.items[3]);
+    f.items.clear();
+    EXPECT_EQ((*copy)->id, 1) << "a copy holds its removed node";
+    EXPECT_EQ((*it)->id, 4);
+    copy = it;
+    ++copy;
+    EXPECT_EQ((*copy)->id, 5);
+    ++it;
+    EXPECT_TRUE(it == copy);
+    ++it;
+    EXPECT_TRUE(it == f.list.end());
+    EXPECT_EQ(f.Ids(), (Ids{5}));
+}
+
 }  // namespace
