@@ -13,6 +13,20 @@ int FetchGlobal(lua_State* L) {
     return 1;
 }
 
+// FetchGlobal as a Lua value, made once per state and kept in the registry, so that the many
+// calls of a frame leave no garbage behind.
+void PushFetchGlobal(lua_State* L) {
+    static const char key = 0;
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, FetchGlobal);
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 }  // namespace
 
 bool RunScriptFile(lua_State* L, const std::string& path) {
@@ -24,8 +38,8 @@ bool RunScriptFile(lua_State* L, const std::string& path) {
 
 bool CallScriptFunction(lua_State* L, const std::string& name, const std::vector<int>& args) {
     const int top = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(args.size()) + 2)) return false;
-    lua_pushcfunction(L, FetchGlobal);
+    if (!lua_checkstack(L, static_cast<int>(args.size()) + 3)) return false;
+    PushFetchGlobal(L);
     lua_pushlstring(L, name.data(), name.size());
     bool ok = lua_pcall(L, 1, 1, 0) == 0;
     if (ok) {

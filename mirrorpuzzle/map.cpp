@@ -57,10 +57,10 @@ void TGameMap::Update() {
         platform::MoveMouse(static_cast<int>(player->Position.X), static_cast<int>(player->Position.Y));
         inputs.Update();  // the rest of this frame sees the pointer on the player
     }
-    for (auto object : ObjectList) {
+    for (const auto& object : ObjectList) {
         if (object->UpdateFlag == 1) object->Update();
     }
-    for (auto antimatter : AntimatterList) {
+    for (const auto& antimatter : AntimatterList) {
         antimatter->Update();
         if (antimatter->Del == 1) AntimatterList.Remove(antimatter);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mirrorpuzzle/antimatter.h"
+#include "mirrorpuzzle/idlist.h"
 #include "mirrorpuzzle/object.h"
 #include "platform/list.h"
 
@@ -12,7 +13,7 @@
 class TGameMap : public std::enable_shared_from_this<TGameMap> {
 public:
     platform::TList<std::shared_ptr<TAntimatter>> AntimatterList;
-    platform::TList<std::shared_ptr<TObject>> ObjectList;
+    IDList<TObject> ObjectList;
     std::string Name;
     int GoldTime = 0;
     int BestTime = 0;  // 0: no best time

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mirrorpuzzle/idlist.h"
 #include "platform/image.h"
-#include "platform/list.h"
 #include "platform/vector.h"
 
 struct lua_State;
@@ -40,10 +40,10 @@ public:
 
 class TObject {
 public:
-    int ID = 0;
+    int ID = 0;  // in a map's list, changed only through the list's SetID
     std::string Name;  // the kind: names mirrors\<kind>.lua, <kind>_init and <kind>_update
-    platform::TList<std::shared_ptr<TSegment>> SegmentList;
-    platform::TList<std::shared_ptr<TSprite>> SpriteList;
+    IDList<TSegment> SegmentList;
+    IDList<TSprite> SpriteList;
     std::vector<int> Tags;
     uint8_t UpdateFlag = 0;
     uint8_t Visible = 1;

@@ -44,28 +44,21 @@ TGameMap* CurrentMap() { return StateIngame ? StateIngame->Map.get() : nullptr; 
 
 TPlayer* CurrentPlayer() { return StateIngame ? StateIngame->Player.get() : nullptr; }
 
-// The earliest added element with the ID; null when none has it, and the call then does nothing.
-template <class T>
-T* FindByID(const platform::TList<std::shared_ptr<T>>& list, int id) {
-    for (const auto& element : list) {
-        if (element->ID == id) return element.get();
-    }
-    return nullptr;
-}
-
+// Each finds the earliest added element with the ID; null when none has it, and the call then
+// does nothing.
 TObject* FindObject(int id) {
     TGameMap* map = CurrentMap();
-    return map ? FindByID(map->ObjectList, id) : nullptr;
+    return map ? map->ObjectList.Find(id) : nullptr;
 }
 
 TSegment* FindSegment(int object_id, int segment_id) {
     TObject* object = FindObject(object_id);
-    return object ? FindByID(object->SegmentList, segment_id) : nullptr;
+    return object ? object->SegmentList.Find(segment_id) : nullptr;
 }
 
 TSprite* FindSprite(int object_id, int sprite_id) {
     TObject* object = FindObject(object_id);
-    return object ? FindByID(object->SpriteList, sprite_id) : nullptr;
+    return object ? object->SpriteList.Find(sprite_id) : nullptr;
 }
 
 std::shared_ptr<platform::TVector> MakeVector(int x, int y) {
@@ -128,7 +121,8 @@ int AddObject(lua_State* L) {
     }
     // The list owns the object now; only the raw pointer lives through the argument reads.
     object->Name = CheckText(L, 1);
-    object->ID = CheckInt(L, 2);
+    const int id = CheckInt(L, 2);
+    map->ObjectList.SetID(*object, id);  // the index finds it by its new ID
     int count = CheckInt(L, 3);
     object->Tags.assign(TagSlots(L, count), 0);
     for (size_t i = 0; i < object->Tags.size(); ++i) {

@@ -205,6 +205,26 @@ TEST_F(Scripts, TheEarliestOfEqualIdsIsFound) {
     EXPECT_TRUE(second.SegmentList.IsEmpty());
 }
 
+TEST_F(Scripts, TheEarliestOfEqualIdsIsFoundInLongLists) {
+    // A first object left with ID 0 by a bad ID argument, then 30 more, among them a second ID 0
+    // and three with ID 5; one object carries 30 mirrors, three of them with segment ID 2.
+    LoadBody("pcall(AddObject, 'k', {}, 0)\n"
+             "for i = 1, 30 do AddObject('k', i % 10 == 0 and 5 or 100 + i, 0) end\n"
+             "AddObject('k', 0, 0)\n"
+             "for i = 1, 30 do AddSegment(5, i % 10 == 0 and 2 or 100 + i, i, 0, 0) end\n"
+             "SetObjectVisibility(0, 0) SetObjectVisibility(5, 2) UpdateSegment(5, 2, 77, 88, 90)");
+    ASSERT_EQ(Map().ObjectList.Count(), 32);
+    EXPECT_EQ(Object(0).Visible, 0);
+    EXPECT_EQ(Object(31).Visible, 1) << "the later ID 0";
+    TObject& first5 = Object(10);
+    ASSERT_EQ(first5.ID, 5);
+    EXPECT_EQ(first5.Visible, 2);
+    EXPECT_EQ(Object(20).Visible, 1) << "the second ID 5";
+    ASSERT_EQ(first5.SegmentList.Count(), 30);
+    EXPECT_EQ(first5.SegmentList.ValueAtIndex(9)->MP->X, 77);
+    EXPECT_EQ(first5.SegmentList.ValueAtIndex(19)->MP->X, 20) << "the second segment ID 2 stays";
+}
+
 TEST_F(Scripts, FlagsKeepTheirLowByte) {
     struct Case {
         const char* flag;
