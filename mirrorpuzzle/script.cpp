@@ -1,5 +1,6 @@
 #include "mirrorpuzzle/script.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -73,13 +74,14 @@ void AppendSprite(TObject* object, int id, platform::Image image, int x, int y, 
     object->SpriteList.AddLast(std::move(sprite));
 }
 
-// Tags after the count that the call can hold: what it passed, plus one slot for the argument
-// that raises the error when it passed too few. A huge count never allocates that many.
+// The object's number of tags: the count itself whenever a script could pass that many, those
+// not passed staying 0. Lua hands a C function at most about LUAI_MAXCSTACK arguments, so a
+// larger count than were passed can never be met; it gets the tags passed and the one whose
+// absence raises the error, and never allocates what it asks for.
 int TagSlots(lua_State* L, int count) {
     if (count <= 0) return 0;
-    int passed = lua_gettop(L) - 3;
-    if (passed < 0) passed = 0;
-    return count <= passed ? count : passed + 1;
+    const int passed = std::max(lua_gettop(L) - 3, 0);
+    return count <= passed || count <= LUAI_MAXCSTACK ? count : passed + 1;
 }
 
 // Everything after the arguments: the kind's file and its _init, both protected.
@@ -128,6 +130,9 @@ int AddObject(lua_State* L) {
     for (size_t i = 0; i < object->Tags.size(); ++i) {
         object->Tags[i] = CheckInt(L, static_cast<int>(i) + 4);
     }
+    // The arguments are read: dropping them gives the kind's file and its _init the whole room
+    // of this frame, which the ID and every tag need again.
+    lua_settop(L, 0);
     RunKind(*object);
     return 0;
 }

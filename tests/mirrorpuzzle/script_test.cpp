@@ -173,6 +173,45 @@ TEST_F(Scripts, TooFewTagsStopTheMapScriptAndKeepTheObject) {
     }
 }
 
+TEST_F(Scripts, ACountAScriptCouldPassMakesThatManyTags) {
+    // Two tags passed. Lua hands a C function at most LUAI_MAXCSTACK arguments, so a count up to
+    // that makes its tags, and a larger one only the tags passed and the missing one.
+    LoggingKind("k");
+    struct Case {
+        int count;
+        size_t tags;
+    } cases[] = {{5, 5}, {LUAI_MAXCSTACK, LUAI_MAXCSTACK}, {LUAI_MAXCSTACK + 1, 3}};
+    for (const Case& c : cases) {
+        // The kind's file does not run after the error, so the map brings the update function.
+        LoadBody("function k_update(...) log = (log or '') .. 'u:' .. table.concat({...}, ',') .. ';' end\n"
+                 "ok = tostring(pcall(AddObject, 'k', 5, " + std::to_string(c.count) + ", 7, 9))\n"
+                 "UpdateObject(5, 1, 2, 3, 4, 5) SetObjectUpdate(5, 1)\n"
+                 "r = table.concat({GetObjectTags(5, 0), GetObjectTags(5, 3), GetObjectTags(5, 4)}, ',')");
+        EXPECT_EQ(Global("ok"), "false") << c.count;
+        ASSERT_EQ(Object(0).Tags.size(), c.tags) << c.count;
+        if (c.count != 5) continue;
+        EXPECT_EQ(Global("r"), "1,4,5");
+        EXPECT_EQ(Global("runs_k"), "nil") << "the kind's file does not run";
+        ASSERT_EQ(luaL_dostring(LuaState, "log = ''"), 0);
+        Map().Update();
+        EXPECT_EQ(Global("log"), "u:5,1,2,3,4,5;");
+    }
+}
+
+TEST_F(Scripts, ThousandsOfTagsReachInitAndUpdate) {
+    KindFile("many", "function many_init(id, ...) init_n, init_last = select('#', ...), select(-1, ...)\n"
+                     "SetObjectUpdate(id, 1) end\n"
+                     "function many_update(id, ...) update_n, update_last = select('#', ...), select(-1, ...) end\n");
+    LoadBody("local t = {} for i = 1, 7000 do t[i] = i end AddObject('many', 1, 7000, unpack(t))");
+    ASSERT_EQ(Object(0).Tags.size(), 7000u);
+    EXPECT_EQ(Global("init_n"), "7000");
+    EXPECT_EQ(Global("init_last"), "7000");
+    Map().Update();
+    EXPECT_EQ(Global("update_n"), "7000");
+    EXPECT_EQ(Global("update_last"), "7000");
+    EXPECT_EQ(lua_gettop(LuaState), 0);
+}
+
 TEST_F(Scripts, BadEarlyAddObjectArgumentsLeaveConstructionValues) {
     LoadBody("AddObject('door', {}, 1)");
     ASSERT_EQ(Map().ObjectList.Count(), 1);
