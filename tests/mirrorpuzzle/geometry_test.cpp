@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "mirrorpuzzle/object.h"
 
 namespace {
 
@@ -58,6 +61,35 @@ TEST(LinesIntersect, SpecialCasesNudgesAndEnds) {
     for (const Case& c : cases) {
         EXPECT_EQ(LinesIntersect(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4), c.want) << c.name;
     }
+}
+
+TEST(LinesIntersect, SinglePrecisionRoundingsDecideNearMisses) {
+    // The player's way against a mirror with its ends as the segment stores them. Computed in
+    // double throughout, each row gives the other answer.
+    struct Case {
+        const char* name;
+        float x1, y1, x2, y2;  // the way
+        int mx, my;            // the mirror's middle
+        float rotation;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"way ending on a slanted mirror's middle", 75, 134, 87, 136, 87, 136, -6, 1},
+        {"crossing of a level mirror lands on its line", 94, 74, 120, 117, 100, 100, 180, 1},
+        {"crossing just beyond a level mirror's end", 114, 72, 107, 117, 100, 100, 180, 0},
+    };
+    for (const Case& c : cases) {
+        TSegment mirror;
+        mirror.Init(0, std::make_shared<platform::TVector>(V(c.mx, c.my)), c.rotation);
+        EXPECT_EQ(LinesIntersect(c.x1, c.y1, c.x2, c.y2, mirror.P1.X, mirror.P1.Y, mirror.P2.X, mirror.P2.Y), c.want)
+            << c.name;
+    }
+    TSegment slanted;
+    slanted.Init(0, std::make_shared<platform::TVector>(V(87, 136)), -6);
+    EXPECT_NEAR(slanted.P1.X, 102.9124, 1e-4);
+    EXPECT_NEAR(slanted.P1.Y, 134.3275, 1e-4);
+    EXPECT_NEAR(slanted.P2.X, 71.0876, 1e-4);
+    EXPECT_NEAR(slanted.P2.Y, 137.6725, 1e-4);
 }
 
 TEST(LineIntersectsCircle, LineTestInsideTheBoxes) {
