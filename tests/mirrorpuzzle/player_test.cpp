@@ -131,6 +131,34 @@ TEST_F(Player, SpritesNeverKillAndNearMissesLive) {
     EXPECT_EQ(player().Caged, 1);
 }
 
+TEST_F(Player, MirrorBesideTheWayTouchesAWayShiftedByTen) {
+    // Four of the contact tests shift the way 10 px. A mirror whose end lies 8 px beside the way
+    // meets the shifted way on that side and reloads the map; one 12 px beside it meets none.
+    struct Case {
+        const char* side;
+        int x0, y0, x1, y1;  // the way
+        int mx, my;          // the mirror's middle
+        float rotation;
+        bool dies;
+    } cases[] = {
+        {"left, 8 px", 300, 200, 300, 260, 276, 230, 0, true},     // mirror from x 260 to 292
+        {"left, 12 px", 300, 200, 300, 260, 272, 230, 0, false},
+        {"right, 8 px", 300, 200, 300, 260, 324, 230, 0, true},    // from x 308 to 340
+        {"right, 12 px", 300, 200, 300, 260, 328, 230, 0, false},
+        {"up, 8 px", 200, 300, 260, 300, 230, 276, 90, true},      // from y 260 to 292
+        {"up, 12 px", 200, 300, 260, 300, 230, 272, 90, false},
+        {"down, 8 px", 200, 300, 260, 300, 230, 324, 90, true},    // from y 308 to 340
+        {"down, 12 px", 200, 300, 260, 300, 230, 328, 90, false},
+    };
+    for (const Case& c : cases) {
+        Play("beside", "AddAntimatter(900, 700) AddObject('w', 1, 0) AddSegment(1, 1, " + std::to_string(c.mx) + ", " +
+                           std::to_string(c.my) + ", " + std::to_string(c.rotation) + ")");
+        Place(c.x0, c.y0);
+        UpdateTo(c.x1, c.y1);
+        EXPECT_EQ(player().Caged == 1, c.dies) << c.side;
+    }
+}
+
 TEST_F(Player, RInTheFrameOfTheLastPickUpReloadsInstead) {
     for (int r : {0, 1}) {
         Play("last", "SetPlayerPosition(100, 100) AddAntimatter(300, 300)");
@@ -182,6 +210,31 @@ TEST_F(Player, WinStoresTheTimeAndClickLoadsTheNextMap) {
     // The rest of that update tested the way from b's start to the pointer against b's mirror.
     EXPECT_EQ(harness::TestGame::LuaNumber("b_loads"), 2);
     EXPECT_EQ(Game->ActiveGamestate, StateIngame.get());
+}
+
+TEST_F(Player, WinRewritesTheTimesFileOnlyForAFasterFinish) {
+    // The stored 300 ms has LF line ends, which a rewrite, even of the same values, would change.
+    struct Case {
+        int finish;
+        std::string file;
+        int best;
+        uint8_t show_best;
+    } cases[] = {
+        {299, "299\r\n1\r\n", 299, 1},
+        {300, "300\n0\n", 300, 0},
+        {301, "300\n0\n", 300, 0},
+    };
+    for (const Case& c : cases) {
+        game.folder.Write("maps/times/done.txt", "300\n0\n");
+        Play("done", "SetPlayerPosition(100, 100) SetGoldTime(1000)");
+        ASSERT_EQ(map().BestTime, 300);
+        map().StartTime = 1;
+        map().CurrTime = c.finish;
+        UpdateTo(100, 100);
+        EXPECT_EQ(game.folder.Read("maps/times/done.txt"), c.file) << c.finish;
+        EXPECT_EQ(map().BestTime, c.best) << c.finish;
+        EXPECT_EQ(map().ShowBest, c.show_best) << c.finish;
+    }
 }
 
 TEST_F(Player, ClickAfterTheLastMapShowsThePackCompletedScreen) {
