@@ -1,8 +1,12 @@
 // The script functions, driven by real Lua map and kind scripts in a temporary game folder.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -302,6 +306,31 @@ TEST_F(Scripts, OutputWritesBytesAsUtf8LinesEndingInCrLf) {
         LoadBody(std::string("output(") + c.lua + ")");
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.bytes) << c.lua;
     }
+}
+
+TEST_F(Scripts, OutputFlushesEachLineItself) {
+    // A child writes two lines into a pipe, fully buffered as a pipe is, and ends without any
+    // flush of its own (_exit): the lines reach the parent only if output flushed each one.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        ::dup2(pipe_fds[1], STDOUT_FILENO);
+        std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+        luaL_dostring(LuaState, "output('one') output('\\228')");
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(got, "one\r\n\xC3\xA4\r\n");
 }
 
 TEST_F(Scripts, KindWithSyntaxErrorLeavesABareObjectAndTheMapGoesOn) {
