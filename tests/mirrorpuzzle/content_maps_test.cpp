@@ -133,8 +133,11 @@ TEST(ShippedPacks, SizesAndEveryPathNamesAShippedMap) {
     auto count = [&](const std::string& pack) {
         return std::count_if(maps.begin(), maps.end(), [&](const content::ShippedMap& m) { return m.pack == pack; });
     };
-    EXPECT_GE(count("Grundkurs.txt"), 12);
-    EXPECT_GE(count("Quickhop Rabbit"), 6);
+    EXPECT_GE(count("Grundkurs.txt"), 11);
+    EXPECT_GE(count("Quickhop Rabbit"), 7);
+    for (const content::ShippedMap& map : maps) {
+        EXPECT_LT(map.index, 11) << map.pack << " / " << map.name << ": the menu shows only eleven rows";
+    }
     for (const content::Path& path : Paths()) {
         bool shipped = std::any_of(maps.begin(), maps.end(), [&](const content::ShippedMap& m) {
             return m.pack == path.pack && m.name == path.map;

@@ -1,4 +1,4 @@
--- The rabbit's final course: swinging rods, a racing bar and three turning sails.
+-- The rabbit's obstacle course: swinging rods, a racing bar and three turning sails.
 function Hoppelparcours_init()
   SetPlayerPosition(80, 420)
   AddObject("pendulum", 1, 7, 200, 90, 7, 40, 1600, 0, 0)

@@ -1,4 +1,4 @@
--- The final test: a bit of everything at once.
+-- The rabbit's final test: a bit of everything at once.
 function Meisterpruefung_init()
   SetPlayerPosition(100, 680)
   AddObject("wall", 1, 4, 0, 500, 6, 0)
