@@ -68,6 +68,14 @@ std::shared_ptr<platform::TVector> MakeVector(int x, int y) {
     return v;
 }
 
+// The new vector of a call that replaces `held`: `held` itself, rewritten, when nothing else
+// shares it. Every reader sees the same, and the many moves of a frame allocate nothing.
+std::shared_ptr<platform::TVector> ReplacingVector(const std::shared_ptr<platform::TVector>& held, int x, int y) {
+    if (!held || held.use_count() != 1) return MakeVector(x, y);
+    held->Init(static_cast<float>(x), static_cast<float>(y));
+    return held;
+}
+
 void AppendSprite(TObject* object, int id, platform::Image image, int x, int y, float rotation) {
     auto sprite = std::make_shared<TSprite>();
     sprite->Init(id, std::move(image), MakeVector(x, y), rotation);
@@ -164,7 +172,7 @@ int UpdateSegment(lua_State* L) {
     int y = CheckInt(L, 4);
     float rotation = CheckFloat(L, 5);
     if (TSegment* segment = FindSegment(object_id, segment_id)) {
-        segment->ChangePosRot(MakeVector(x, y), rotation);
+        segment->ChangePosRot(ReplacingVector(segment->MP, x, y), rotation);
     }
     return 0;
 }
@@ -234,7 +242,7 @@ int UpdateSprite(lua_State* L) {
     int y = CheckInt(L, 4);
     float rotation = CheckFloat(L, 5);
     if (TSprite* sprite = FindSprite(object_id, sprite_id)) {
-        sprite->ChangePosRot(MakeVector(x, y), rotation);
+        sprite->ChangePosRot(ReplacingVector(sprite->Position, x, y), rotation);
     }
     return 0;
 }
