@@ -1,5 +1,6 @@
 #include "hornrush/light.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "hornrush/state.h"
@@ -89,4 +90,20 @@ void drawEasyBackdrop() {
     platform::Vertex(800, 600);
     platform::Vertex(0, 600);
     platform::EndPrimitive();
+}
+
+FieldRect litArea(const std::vector<float>& cone, float x, float y, float radius) {
+    float left = x - radius, right = x + radius, top = y - radius, bottom = y + radius;
+    for (size_t i = 0; i + 1 < cone.size(); i += 2) {
+        left = std::min(left, cone[i]);
+        right = std::max(right, cone[i]);
+        top = std::min(top, cone[i + 1]);
+        bottom = std::max(bottom, cone[i + 1]);
+    }
+    // A triangle touches only pixels whose centres lie inside it, so within its corners' box.
+    const int x0 = std::clamp(static_cast<int>(std::floor(left)) - 1, 0, 800);
+    const int y0 = std::clamp(static_cast<int>(std::floor(top)) - 1, 0, 600);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(right)) + 1, x0, 800);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(bottom)) + 1, y0, 600);
+    return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -13,3 +13,11 @@ void drawLightCone(const std::vector<float>& polygon, float factor);
 // Additive: the polygon shrunk by k toward (cx, cy) in full colour, fading to nothing at its outline.
 void drawSoftPolygon(const std::vector<float>& polygon, float cx, float cy, float k);
 void drawEasyBackdrop();
+
+// A rectangle of the 800 x 600 field in whole pixels.
+struct FieldRect {
+    int x, y, width, height;
+};
+// Every pixel that the cone polygon or a disc of the radius round (x, y) can touch, with a
+// pixel to spare, clipped to the field; empty (width or height 0) when neither lies on it.
+FieldRect litArea(const std::vector<float>& cone, float x, float y, float radius);

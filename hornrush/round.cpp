@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "hornrush/achievements.h"
 #include "hornrush/audio.h"
@@ -29,12 +30,18 @@ void drawRound() {
         platform::SetAlpha(1.0f);
     }
     platform::SetColor(255, 255, 255);
-    drawLightCone(makeLightCone(playerX, playerY, playerAngle, lightAngle, lightRadius, 0.6f), 0.8f);
+    const std::vector<float> cone = makeLightCone(playerX, playerY, playerAngle, lightAngle, lightRadius, 0.6f);
+    drawLightCone(cone, 0.8f);
     platform::SetAlpha(0.6f);
     platform::DrawOval(playerX - 20, playerY - 20, 40, 40);
     platform::SetAlpha(1.0f);
 
-    // Multiplied onto the light: the background shows only where light was drawn.
+    // Multiplied onto the light: the background shows only where light was drawn. Without the
+    // backdrop that is only round the cone and the glow, and the black elsewhere stays black.
+    if (difficulty != 1) {
+        const FieldRect lit = litArea(cone, playerX, playerY, 20);
+        platform::SetViewport(lit.x, lit.y, lit.width, lit.height);
+    }
     platform::SetBlend(platform::Blend::Shade);
     platform::TileImage(backgroundImage, 0, 0);
     for (auto it = itemList.begin(); it != itemList.end(); ++it) {
@@ -48,6 +55,7 @@ void drawRound() {
     platform::SetColor(0, 0, 255);
     platform::SetBlend(platform::Blend::Shade);
     drawWater();
+    platform::SetViewport(0, 0, 800, 600);
     platform::SetBlend(platform::Blend::Alpha);
 
     platform::SetRotation(180 - playerAngle);

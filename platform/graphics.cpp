@@ -21,6 +21,7 @@ int g_width = 0;
 int g_height = 0;
 int g_swap_interval = -1;  // unknown until the first present
 float g_clear[3] = {0, 0, 0};
+bool g_clipped = false;  // the scissor test is on for a viewport smaller than the window
 
 void SetProjection() {
     glViewport(0, 0, g_width, g_height);
@@ -109,6 +110,8 @@ bool Graphics(int width, int height, int depth, int, int) {
     g_swap_interval = -1;
     SetProjection();
     draw::ResetGLState();
+    glDisable(GL_SCISSOR_TEST);
+    g_clipped = false;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(g_clear[0], g_clear[1], g_clear[2], 1);
@@ -154,7 +157,23 @@ void Cls() {
     drive::Record(drive::StateCall(drive::DrawCall::Cls));
     if (!g_context) return;
     draw::Flush();
+    if (g_clipped) glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (g_clipped) glEnable(GL_SCISSOR_TEST);
+}
+
+void SetViewport(int x, int y, int width, int height) {
+    if (!g_context) return;
+    draw::Flush();  // what was batched before belongs to the old viewport
+    int x0 = std::clamp(x, 0, g_width), y0 = std::clamp(y, 0, g_height);
+    int x1 = std::clamp(x + std::max(width, 0), x0, g_width), y1 = std::clamp(y + std::max(height, 0), y0, g_height);
+    g_clipped = x0 > 0 || y0 > 0 || x1 < g_width || y1 < g_height;
+    if (!g_clipped) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glScissor(x0, g_height - y1, x1 - x0, y1 - y0);  // OpenGL's rows run bottom up
+    glEnable(GL_SCISSOR_TEST);
 }
 
 int AppTerminate() {

@@ -19,7 +19,10 @@ int GraphicsHeight();
 
 void Flip(bool vsync);  // present the back buffer; also pumps the window's events
 void SetClsColor(int r, int g, int b);
-void Cls();
+void Cls();  // the whole window, whatever the viewport
+// Drawing changes only the pixels inside this rectangle of the window; the whole window
+// after Graphics. A frame uses it to skip work that could not change a pixel.
+void SetViewport(int x, int y, int width, int height);
 
 // 1 once per window-close request; the query consumes it.
 int AppTerminate();

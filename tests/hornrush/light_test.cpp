@@ -145,4 +145,63 @@ TEST(LightPixels, EasyBackdropRunsFromYellowAtTheTopToRedAtTheCorners) {
     EXPECT_EQ(r * 65536 + g * 256 + b, 255 * 65536 + 50 * 256 + 75);
 }
 
+TEST(LitArea, BoxOfConeAndDiscWithAPixelToSpareClippedToTheField) {
+    struct Case {
+        const char* what;
+        std::vector<float> cone;
+        float x, y, radius;
+        FieldRect want;
+    } cases[] = {
+        {"disc reaches past the cone", {100, 200, 150, 260, 50, 260}, 100, 200, 20, {49, 179, 102, 82}},
+        {"fractions round outward", {10.5f, 20.25f, 30.75f, 40.5f}, 10.5f, 20.25f, 0, {9, 19, 23, 23}},
+        {"clipped at the edges", {5, 5, -30, 700, 10, 650}, 5, 5, 20, {0, 0, 26, 600}},
+        {"wholly off the field", {900, 700, 950, 800}, 900, 700, 20, {800, 600, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const FieldRect got = litArea(c.cone, c.x, c.y, c.radius);
+        EXPECT_EQ(got.x, c.want.x) << c.what;
+        EXPECT_EQ(got.y, c.want.y) << c.what;
+        EXPECT_EQ(got.width, c.want.width) << c.what;
+        EXPECT_EQ(got.height, c.want.height) << c.what;
+    }
+}
+
+TEST(LitArea, HoldsEveryPixelThatTheConeAndTheGlowLight) {
+    struct Case {
+        float x, y, angle, width, factor;
+    } cases[] = {
+        {400, 300, 0, 20, 1},    {470.3f, 330.6f, 45, 20, 3}, {10, 590, 135, 80, 1},
+        {799, 1, -60, 1, 9},     {0, 0, 30, 20, 1},           {620.5f, 80.25f, 200, 7, 3},
+    };
+    harness::ensureWindow();
+    for (const Case& c : cases) {
+        clearToBlack();
+        lightAngle = c.width;
+        lightFactor = c.factor;
+        updateLightRadius();
+        const auto cone = makeLightCone(c.x, c.y, c.angle, c.width, lightRadius, 0.6f);
+        platform::SetColor(255, 255, 255);
+        drawLightCone(cone, 0.8f);
+        platform::SetAlpha(0.6f);
+        platform::DrawOval(c.x - 20, c.y - 20, 40, 40);
+        platform::SetAlpha(1);
+        const FieldRect lit = litArea(cone, c.x, c.y, 20);
+        const auto rgba = platform::ReadBackBuffer(0, 0, 800, 600);
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * 800 + x) * 4];
+                if (p[0] + p[1] + p[2] == 0) continue;
+                const bool in = x >= lit.x && x < lit.x + lit.width && y >= lit.y && y < lit.y + lit.height;
+                (in ? inside : outside) += 1;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "at (" << c.x << ", " << c.y << ") heading " << c.angle << " width " << c.width;
+        EXPECT_GT(inside, 100) << "at (" << c.x << ", " << c.y << ")";
+    }
+    lightAngle = 20;
+    lightFactor = 1;
+    updateLightRadius();
+}
+
 }  // namespace

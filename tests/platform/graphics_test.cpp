@@ -33,6 +33,45 @@ TEST(Graphics, FilledRectangleAtWholeCoordinatesCoversExactlyItsPixels) {
     }
 }
 
+TEST(Graphics, ViewportKeepsDrawingInsideItWithinTheWindow) {
+    gfxtest::OpenWindow(48, 40);
+    struct Case {
+        int x, y, w, h;            // the viewport asked for
+        int x0, y0, x1, y1;        // the pixels that may change
+    } cases[] = {
+        {3, 5, 7, 2, 3, 5, 10, 7},     {-4, -6, 10, 10, 0, 0, 6, 4}, {40, 30, 20, 20, 40, 30, 48, 40},
+        {10, 10, 0, 5, 0, 0, 0, 0},    {0, 0, 48, 40, 0, 0, 48, 40}, {60, 5, 4, 4, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetViewport(0, 0, 48, 40);
+        SetClsColor(0, 0, 0);
+        Cls();
+        SetViewport(c.x, c.y, c.w, c.h);
+        SetColor(200, 100, 50);
+        DrawRect(-5, -5, 60, 50);
+        auto pixels = ReadBackBuffer(0, 0, 48, 40);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const uint8_t* p = &pixels[(y * 48 + x) * 4];
+                bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                Rgb want = inside ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
+                ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want) << "viewport (" << c.x << ", " << c.y << ", " << c.w << ", "
+                                                         << c.h << ") pixel " << x << ", " << y;
+            }
+        }
+    }
+    // Clearing ignores the viewport; opening the window again forgets it.
+    SetViewport(4, 4, 2, 2);
+    SetClsColor(90, 90, 90);
+    Cls();
+    EXPECT_EQ(PixelAt(0, 0), (Rgb{90, 90, 90}));
+    EXPECT_EQ(PixelAt(47, 39), (Rgb{90, 90, 90}));
+    ASSERT_TRUE(Graphics(48, 40));
+    DrawRect(0, 0, 48, 40);
+    EXPECT_EQ(PixelAt(47, 39), (Rgb{200, 100, 50}));
+    SetClsColor(0, 0, 0);
+}
+
 TEST(Graphics, ClearsToTheClearColourAndReadsOutsideTheWindowAsBlack) {
     gfxtest::OpenWindow(32, 32);
     SetClsColor(90, 90, 90);
