@@ -75,8 +75,6 @@ void drawRound() {
 
 namespace {
 
-constexpr int kGoOn = -2;  // no result yet: the round goes on
-
 void drawRoundFrame() {
     frameTimer->Wait();
     platform::Cls();
@@ -136,7 +134,8 @@ void endEffects() {
     }
 }
 
-// Input and update of one frame; a result ends the round.
+}  // namespace
+
 int updateRound() {
     if (platform::KeyDown(platform::KEY_UP)) {
         movePlayer();
@@ -166,10 +165,8 @@ int updateRound() {
     if (platform::KeyHit(platform::KEY_SPACE) && showAchievements() == 0) return -1;
     if (platform::AppTerminate()) return -1;
     platform::GCCollect();
-    return kGoOn;
+    return kRoundGoesOn;
 }
-
-}  // namespace
 
 int playRound(int d) {
     difficulty = d;
@@ -178,7 +175,7 @@ int playRound(int d) {
     for (;;) {
         drawRoundFrame();
         const int result = updateRound();
-        if (result != kGoOn) return result;
+        if (result != kRoundGoesOn) return result;
     }
 }
 

@@ -5,6 +5,9 @@
 int playRound(int d);
 // The picture of one round frame, from after the clear to before the present.
 void drawRound();
+// Input and update of one frame: a result of playRound, or kRoundGoesOn.
+constexpr int kRoundGoesOn = -2;
+int updateRound();
 void resetRound();
 void spawnItems();  // five pick-ups, then three horns
 void randomItemPosition(float& x, float& y);

@@ -83,6 +83,8 @@ void StartRecording() {
     g_record.clear();
 }
 
+void StopRecording() { g_recording = false; }
+
 std::vector<DrawCall> TakeRecord() { return std::exchange(g_record, {}); }
 
 void Record(const DrawCall& call) {

@@ -45,6 +45,7 @@ struct DrawCall {
     bool pointer_shown = true;  // Flip: the mouse pointer is shown over this picture
 };
 void StartRecording();
+void StopRecording();  // what was recorded stays for TakeRecord
 std::vector<DrawCall> TakeRecord();  // the calls since StartRecording or the last take
 void Record(const DrawCall& call);   // used by the drawing modules
 // The record cut into frames at each Flip; the last part holds what follows the last Flip.
