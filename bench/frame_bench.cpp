@@ -5,8 +5,10 @@
 // through bare OpenGL calls; then the resident memory of a long drive through the shipped packs.
 // Each measurement runs in a child process of this program; the parent prints one table.
 //
-//   frame_bench [--frames N] [--long N] [--only TEXT]
+//   frame_bench [--frames N] [--after N] [--long N] [--only TEXT]
 //     --frames  measured frames per scene (default 200)
+//     --after   frames each scene is played before the measuring in the shared process
+//               (default 300)
 //     --long    frames of the long drive, no vsync (default 36000; 0 skips it)
 //     --only    only the scenes whose name contains TEXT
 #define GL_GLEXT_PROTOTYPES
@@ -57,7 +59,7 @@ using Clock = std::chrono::steady_clock;
 
 int g_frames = 200;
 constexpr int kWarmFrames = 40;  // past the elephant's half second in the cage
-constexpr int kAfterWarmFrames = 60;
+int g_after_frames = 300;  // each scene's frames before the measured ones in the shared process
 
 // ---------------------------------------------------------------- scenes
 
@@ -511,7 +513,7 @@ int RunAfter(Scene::Game game, const std::string& only) {
             EndRound();
         }
     };
-    for (const Scene& scene : scenes) play(scene, kAfterWarmFrames);
+    for (const Scene& scene : scenes) play(scene, g_after_frames);
     for (const Scene& scene : scenes) {
         if (!Selected(scene, only)) continue;
         if (game == Scene::Puzzle) {
@@ -568,7 +570,8 @@ int RunLong(int frames) {
 std::string g_self;
 
 std::vector<std::vector<std::string>> Child(const std::string& arguments) {
-    const std::string command = "'" + g_self + "' --frames " + std::to_string(g_frames) + " " + arguments;
+    const std::string command = "'" + g_self + "' --frames " + std::to_string(g_frames) + " --after " +
+                                std::to_string(g_after_frames) + " " + arguments;
     std::vector<std::vector<std::string>> rows;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return rows;
@@ -640,6 +643,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) {
             g_frames = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--after" && i + 1 < argc) {
+            g_after_frames = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--long" && i + 1 < argc) {
             long_frames = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--only" && i + 1 < argc) {
@@ -648,7 +653,7 @@ int main(int argc, char** argv) {
             child.assign(argv + i + 1, argv + argc);
             break;
         } else {
-            std::fprintf(stderr, "usage: frame_bench [--frames N] [--long N] [--only TEXT]\n");
+            std::fprintf(stderr, "usage: frame_bench [--frames N] [--after N] [--long N] [--only TEXT]\n");
             return 2;
         }
     }
