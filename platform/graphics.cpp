@@ -57,6 +57,8 @@ bool ReplaceWindow(int width, int height, int depth) {
 }
 
 bool OpenWindow(int width, int height, int depth) {
+    // SDL would turn SIGINT and SIGTERM into window-close requests; platform::Start has its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
         return false;
@@ -120,6 +122,13 @@ bool Graphics(int width, int height, int depth, int, int) {
 }
 
 bool GraphicsOpen() { return g_context != nullptr; }
+
+int MaxTextureSize() {
+    if (!g_context) return 0;
+    static GLint size = 0;  // one context serves the whole run
+    if (size == 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
 int GraphicsWidth() { return g_width; }
 int GraphicsHeight() { return g_height; }
 
@@ -178,8 +187,12 @@ void SetViewport(int x, int y, int width, int height) {
 
 int AppTerminate() {
     PollEvents();
+    if (input::QuitRequested()) return 1;
     return input::TakeCloseRequest() ? 1 : 0;
 }
+
+bool AppTerminatePending() { return input::QuitRequested() || input::CloseRequested(); }
+bool QuitRequested() { return input::QuitRequested(); }
 
 void ShowMouse() {
     SDL_ShowCursor(SDL_ENABLE);

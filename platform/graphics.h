@@ -24,8 +24,13 @@ void Cls();  // the whole window, whatever the viewport
 // after Graphics. A frame uses it to skip work that could not change a pixel.
 void SetViewport(int x, int y, int width, int height);
 
-// 1 once per window-close request; the query consumes it.
+// 1 once per window-close request; the query consumes it. Once the end of the program has been
+// asked for from outside (SIGINT, SIGTERM) it is 1 at every query, so each screen in turn leaves
+// as on a window close until the program has ended.
 int AppTerminate();
+// Whether AppTerminate would give 1 now, from the events already taken in; consumes nothing.
+bool AppTerminatePending();
+bool QuitRequested();  // the end was asked for from outside
 
 void ShowMouse();
 void HideMouse();
@@ -37,5 +42,6 @@ void MoveMouse(int x, int y);
 std::vector<uint8_t> ReadBackBuffer(int x, int y, int width, int height);
 
 bool GraphicsOpen();  // a window and its OpenGL context exist (drawing before that does nothing)
+int MaxTextureSize();  // the widest and tallest image OpenGL can draw; 0 before the window opens
 
 }  // namespace platform

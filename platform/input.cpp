@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <utility>
 
 #include "platform/drive.h"
@@ -19,6 +20,8 @@ std::array<Control, 8> g_buttons;
 int g_mouse_x = 0;
 int g_mouse_y = 0;
 int g_close_requests = 0;
+std::atomic<bool> g_quit{false};  // set from a signal handler
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 Control* KeyControl(int key) { return key >= 0 && key < int(g_keys.size()) ? &g_keys[key] : nullptr; }
 Control* ButtonControl(int b) { return b >= 0 && b < int(g_buttons.size()) ? &g_buttons[b] : nullptr; }
@@ -152,11 +155,16 @@ bool TakeCloseRequest() {
     return true;
 }
 
+bool CloseRequested() { return g_close_requests > 0; }
+void FeedQuitRequest() { g_quit.store(true, std::memory_order_relaxed); }
+bool QuitRequested() { return g_quit.load(std::memory_order_relaxed); }
+
 void ResetState() {
     g_keys = {};
     g_buttons = {};
     g_mouse_x = g_mouse_y = 0;
     g_close_requests = 0;
+    g_quit = false;
 }
 
 }  // namespace input

@@ -35,6 +35,9 @@ void FeedButton(int button, bool down);
 void FeedPointer(int x, int y);
 void FeedCloseRequest();
 bool TakeCloseRequest();  // true once per request
+bool CloseRequested();    // a request is waiting; takes nothing
+void FeedQuitRequest();   // the end asked for from outside; it stays; safe in a signal handler
+bool QuitRequested();
 void ResetState();
 }  // namespace input
 

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
 #include "platform/drive.h"
+#include "platform/input.h"
 
 namespace platform {
 
@@ -42,9 +44,19 @@ std::filesystem::path ProgramFolder(const char* argv0) {
 void Start(int argc, char** argv) {
     g_args.assign(argv, argv + argc);
     std::set_terminate(UncaughtError);
+    CatchQuitSignals();
     auto folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
     std::error_code ec;
     if (!folder.empty()) std::filesystem::current_path(folder, ec);
+}
+
+void CatchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { input::FeedQuitRequest(); };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a read or write under way goes on; sleeps end early anyway
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 const std::vector<std::string>& AppArgs() { return g_args; }

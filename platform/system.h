@@ -7,8 +7,12 @@ namespace platform {
 
 // Call first in main: remembers the arguments and makes the program's own folder
 // the current directory, so every relative data path resolves beside the program.
-// From then on an exception that nothing catches ends the program as RuntimeError does.
+// From then on an exception that nothing catches ends the program as RuntimeError does, and
+// SIGINT and SIGTERM are caught (CatchQuitSignals).
 void Start(int argc, char** argv);
+// SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the program
+// leaves screen after screen and ends on its own exit path, as a person leaving it would.
+void CatchQuitSignals();
 const std::vector<std::string>& AppArgs();  // argv[0] included
 
 // Ends the process with this status. Under the test drive it throws ProgramExit instead.
