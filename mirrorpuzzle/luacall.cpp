@@ -1,51 +1,134 @@
 #include "mirrorpuzzle/luacall.h"
 
-#include <lua.hpp>
+#include <chrono>
+#include <new>
+#include <stdexcept>
 
+#include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/stream.h"
 
 namespace {
 
-// Fetching a global may run a metamethod of the global table that raises an error; inside a
-// protected call that error is caught instead of ending the process.
-int FetchGlobal(lua_State* L) {
-    lua_getfield(L, LUA_GLOBALSINDEX, lua_tostring(L, 1));
-    return 1;
+using Clock = std::chrono::steady_clock;
+
+// Every so many VM instructions the hook reads the clock, which costs next to nothing; only a
+// call that has run for kPatience also takes in the window's events, every kLookInterval.
+constexpr int kHookInstructions = 10000;
+constexpr auto kPatience = std::chrono::seconds(1);
+constexpr auto kLookInterval = std::chrono::milliseconds(20);
+
+int g_depth = 0;  // entries running now, nested ones included
+Clock::time_point g_next_look;
+bool g_stopping = false;  // a call was stopped for a close request that still waits
+
+bool ShouldStop() {
+    if (platform::QuitRequested()) return true;
+    if (g_stopping) {
+        // Whatever runs before the game takes the request stops too, at its first look.
+        if (platform::AppTerminatePending()) return true;
+        g_stopping = false;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now < g_next_look) return false;
+    g_next_look = now + kLookInterval;
+    platform::PollEvents();
+    g_stopping = platform::AppTerminatePending();
+    return g_stopping;
 }
 
-// FetchGlobal as a Lua value, made once per state and kept in the registry, so that the many
-// calls of a frame leave no garbage behind.
-void PushFetchGlobal(lua_State* L) {
-    static const char key = 0;
-    lua_pushlightuserdata(L, const_cast<char*>(&key));
+void Watchdog(lua_State* L, lua_Debug*) {
+    if (g_depth > 0 && ShouldStop()) luaL_error(L, "stopped: the game is asked to close");
+}
+
+// One game entry into Lua; the outermost one starts the clock.
+class Entry {
+public:
+    explicit Entry(lua_State* L) {
+        if (g_depth++ > 0) return;
+        g_next_look = Clock::now() + kPatience;
+        // Set again at every entry, since a script may have cleared it; a hook of its own stays.
+        if (!lua_gethook(L)) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
+    }
+    ~Entry() { --g_depth; }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+};
+
+// The bodies run in protected mode with their request as a light userdata, so that even an
+// allocation for the file name, the function's name or the stack's growth fails as a script
+// error, never outside protection.
+struct FileRun {
+    const char* path;
+};
+
+int RunFile(lua_State* L) {
+    const auto* run = static_cast<const FileRun*>(lua_touserdata(L, 1));
+    if (luaL_loadfile(L, run->path) != 0) return lua_error(L);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+struct FunctionCall {
+    const char* name;
+    const std::vector<int>* args;
+};
+
+int CallGlobal(lua_State* L) {
+    const auto* call = static_cast<const FunctionCall*>(lua_touserdata(L, 1));
+    const int count = static_cast<int>(call->args->size());
+    if (!lua_checkstack(L, count + 2)) return luaL_error(L, "too many arguments");
+    lua_getfield(L, LUA_GLOBALSINDEX, call->name);  // may run a metamethod of the global table
+    for (int arg : *call->args) lua_pushnumber(L, arg);
+    lua_call(L, count, 0);
+    return 0;
+}
+
+// A body as a Lua value, made once per state and kept in the registry, so that the many calls
+// of a frame leave no garbage behind. The two values pushed fit in the room that Lua keeps for
+// every C function, so nothing here can fail outside protection but the very first making.
+bool ProtectedRun(lua_State* L, lua_CFunction body, void* request) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_isnil(L, -1)) return;
-    lua_pop(L, 1);
-    lua_pushcfunction(L, FetchGlobal);
-    lua_pushlightuserdata(L, const_cast<char*>(&key));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, body);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushlightuserdata(L, request);
+    return lua_pcall(L, 1, 0, 0) == 0;
 }
 
 }  // namespace
 
 bool RunScriptFile(lua_State* L, const std::string& path) {
+    const std::string native = platform::NativePath(path);
+    FileRun run{native.c_str()};
     const int top = lua_gettop(L);
-    bool ok = luaL_loadfile(L, platform::NativePath(path).c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+    Entry entry(L);
+    const bool ok = ProtectedRun(L, RunFile, &run);
     lua_settop(L, top);
     return ok;
 }
 
 bool CallScriptFunction(lua_State* L, const std::string& name, const std::vector<int>& args) {
+    FunctionCall call{name.c_str(), &args};
     const int top = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(args.size()) + 3)) return false;
-    PushFetchGlobal(L);
-    lua_pushlstring(L, name.data(), name.size());
-    bool ok = lua_pcall(L, 1, 1, 0) == 0;
-    if (ok) {
-        for (int arg : args) lua_pushnumber(L, arg);
-        ok = lua_pcall(L, static_cast<int>(args.size()), 0, 0) == 0;
-    }
+    Entry entry(L);
+    const bool ok = ProtectedRun(L, CallGlobal, &call);
     lua_settop(L, top);
     return ok;
+}
+
+int CallGuarded(lua_State* L, lua_CFunction function) {
+    try {
+        return function(L);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Raised once the handler is over: a Lua error must not jump out of a catch block.
+    lua_pushliteral(L, "not enough memory");
+    return lua_error(L);
 }
