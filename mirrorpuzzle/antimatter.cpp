@@ -1,6 +1,7 @@
 #include "mirrorpuzzle/antimatter.h"
 
 #include "mirrorpuzzle/game.h"
+#include "mirrorpuzzle/toint.h"
 #include "platform/degrees.h"
 #include "platform/draw.h"
 #include "platform/image.h"
@@ -18,15 +19,15 @@ void TAntimatter::Render() {
     platform::DrawOval(static_cast<float>(X - 4), static_cast<float>(Y - 2), 4, 4);
     platform::DrawOval(static_cast<float>(X - 1), static_cast<float>(Y - 2), 4, 4);
 
-    int ex = static_cast<int>(X - 1 + 8 * c + 6 * s);
-    int ey = static_cast<int>(Y - 1 + 10 * s);
+    int ex = TruncToInt(X - 1 + 8 * c + 6 * s);
+    int ey = TruncToInt(Y - 1 + 10 * s);
     platform::SetColor(255, 0, 0);
     platform::DrawOval(ex, ey, 2, 2);
     platform::SetColor(255, 100, 255);
     platform::Plot(ex, ey);
 
-    ex = static_cast<int>(X - 1 - 10 * c);
-    ey = static_cast<int>(Y - 1 - 6 * s);
+    ex = TruncToInt(X - 1 - 10 * c);
+    ey = TruncToInt(Y - 1 - 6 * s);
     platform::SetColor(255, 0, 0);
     platform::DrawOval(ex, ey, 2, 2);
     platform::SetColor(255, 100, 255);

@@ -7,6 +7,7 @@
 #include "mirrorpuzzle/luacall.h"
 #include "mirrorpuzzle/player.h"
 #include "mirrorpuzzle/states.h"
+#include "mirrorpuzzle/toint.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
@@ -54,7 +55,7 @@ void TGameMap::Update() {
     TPlayer* player = StateIngame->Player.get();
     if (player && inputs.Milliseconds > WrapAdd(LoadTime, 500) && player->Caged == 1) {
         player->Caged = 0;
-        platform::MoveMouse(static_cast<int>(player->Position.X), static_cast<int>(player->Position.Y));
+        platform::MoveMouse(TruncToInt(player->Position.X), TruncToInt(player->Position.Y));
         inputs.Update();  // the rest of this frame sees the pointer on the player
     }
     for (const auto& object : ObjectList) {

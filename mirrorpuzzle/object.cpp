@@ -5,6 +5,7 @@
 #include "mirrorpuzzle/game.h"
 #include "mirrorpuzzle/luacall.h"
 #include "mirrorpuzzle/script.h"
+#include "mirrorpuzzle/toint.h"
 #include "platform/degrees.h"
 #include "platform/draw.h"
 
@@ -39,14 +40,14 @@ void TSegment::Render() {
 
 void TSegment::RenderShadow() {
     platform::SetAlpha(0.07f);
-    const int sx = static_cast<int>(P1.X + 3.0);
-    const int sy = static_cast<int>(P1.Y + 6.0);
+    const int sx = TruncToInt(P1.X + 3.0);
+    const int sy = TruncToInt(P1.Y + 6.0);
     const double toward_p2 = platform::ATan2(static_cast<double>(P2.Y) - P1.Y, static_cast<double>(P2.X) - P1.X);
     const float a = static_cast<float>(std::fmod(toward_p2 + 360, 360.0));
     const double c = platform::Cos(a), s = platform::Sin(a);
     for (int i = 0; i <= 31; ++i) {
-        const int x = static_cast<int>(sx + c * i);
-        const int y = static_cast<int>(sy + s * i);
+        const int x = TruncToInt(sx + c * i);
+        const int y = TruncToInt(sy + s * i);
         platform::DrawImage(Game->Ressources->gfx_shadow, x, y);
     }
     platform::SetAlpha(1);

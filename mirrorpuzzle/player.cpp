@@ -8,6 +8,7 @@
 #include "mirrorpuzzle/mappack.h"
 #include "mirrorpuzzle/menu.h"
 #include "mirrorpuzzle/states.h"
+#include "mirrorpuzzle/toint.h"
 #include "platform/degrees.h"
 #include "platform/draw.h"
 #include "platform/graphics.h"
@@ -24,10 +25,16 @@ namespace {
 
 TGameMap& CurrentMap() { return *StateIngame->Map; }
 
+// Sums and differences of Ints for the Float geometry, in double: exact there, so they round
+// to the same Float as Int arithmetic wherever that does not overflow, and a start position
+// at the end of the Int range cannot overflow them.
+float Plus(int a, int b) { return static_cast<float>(static_cast<double>(a) + b); }
+float Minus(int a, int b) { return static_cast<float>(static_cast<double>(a) - b); }
+
 void PickUpAntimatter(const platform::TVector& position, int ox, int oy, int nx, int ny) {
     for (const auto& antimatter : CurrentMap().AntimatterList) {
         int near = CirclesOverlap(position, 14, antimatter->Position, 14);
-        int swept = LineIntersectsCircle(ox, oy, nx - ox, ny - oy, antimatter->Position.X,
+        int swept = LineIntersectsCircle(ox, oy, Minus(nx, ox), Minus(ny, oy), antimatter->Position.X,
                                          antimatter->Position.Y, 16);
         if (near == 1 || swept == 1) antimatter->Del = 1;
     }
@@ -36,10 +43,10 @@ void PickUpAntimatter(const platform::TVector& position, int ox, int oy, int nx,
 bool SegmentTouched(const TSegment& s, int ox, int oy, int mx, int my) {
     const platform::TVector& a = s.P1;
     const platform::TVector& b = s.P2;
-    return LinesIntersect(ox - 10, oy, mx - 10, my, a.X, a.Y, b.X, b.Y) == 1 ||
-           LinesIntersect(ox + 10, oy, mx + 10, my, a.X, a.Y, b.X, b.Y) == 1 ||
-           LinesIntersect(ox, oy - 10, mx, my - 10, a.X, a.Y, b.X, b.Y) == 1 ||
-           LinesIntersect(ox, oy + 10, mx, my + 10, a.X, a.Y, b.X, b.Y) == 1 ||
+    return LinesIntersect(Minus(ox, 10), oy, Minus(mx, 10), my, a.X, a.Y, b.X, b.Y) == 1 ||
+           LinesIntersect(Plus(ox, 10), oy, Plus(mx, 10), my, a.X, a.Y, b.X, b.Y) == 1 ||
+           LinesIntersect(ox, Minus(oy, 10), mx, Minus(my, 10), a.X, a.Y, b.X, b.Y) == 1 ||
+           LinesIntersect(ox, Plus(oy, 10), mx, Plus(my, 10), a.X, a.Y, b.X, b.Y) == 1 ||
            LineIntersectsCircle(a.X, a.Y, b.X - a.X, b.Y - a.Y, mx, my, 16) == 1;
 }
 
@@ -69,15 +76,15 @@ void TPlayer::Update() {
     if (CurrentMap().AntimatterList.IsEmpty()) Win();
     if (input.KHR == 1) Die();
 
-    // Both positions hold whole pixels, so the casts are exact.
-    const int ox = static_cast<int>(OldPosition.X);
-    const int oy = static_cast<int>(OldPosition.Y);
-    PickUpAntimatter(Position, ox, oy, static_cast<int>(Position.X), static_cast<int>(Position.Y));
+    // Both positions hold whole pixels; only a script's start position far out needs the clamp.
+    const int ox = TruncToInt(OldPosition.X);
+    const int oy = TruncToInt(OldPosition.Y);
+    PickUpAntimatter(Position, ox, oy, TruncToInt(Position.X), TruncToInt(Position.Y));
 
     if (MirrorTouched(ox, oy, mx, my)) Die();
 
-    const double dx = mx - ox;
-    const double dy = my - oy;
+    const double dx = static_cast<double>(mx) - ox;
+    const double dy = static_cast<double>(my) - oy;
     const float dist = static_cast<float>(std::sqrt(dx * dx + dy * dy));
     const double angle = std::fmod(platform::ATan2(dy, dx) + 360.0, 360.0);
     if (dist >= 4) {
@@ -131,12 +138,12 @@ void TPlayer::Render() {
 }
 
 void TPlayer::RenderShadow() {
-    const int sx = static_cast<int>(Position.X + 3);
-    const int sy = static_cast<int>(Position.Y + 4);
+    const int sx = TruncToInt(Position.X + 3.0);
+    const int sy = TruncToInt(Position.Y + 4.0);
     platform::SetAlpha(0.02f);
     for (int i = 0; i <= 359; ++i) {
-        const int x = static_cast<int>(sx + platform::Cos(i) * 9);
-        const int y = static_cast<int>(sy + platform::Sin(i) * 9);
+        const int x = TruncToInt(sx + platform::Cos(i) * 9);
+        const int y = TruncToInt(sy + platform::Sin(i) * 9);
         platform::DrawImage(Game->Ressources->gfx_shadow, x, y);
     }
     platform::SetAlpha(1);

@@ -248,11 +248,12 @@ int UpdateSprite(lua_State* L) {
 }
 
 namespace {
-// The text drawn over the cleared grey back buffer and grabbed; an empty text makes no image.
+// The text drawn over the cleared grey back buffer and grabbed. An empty text makes no image,
+// nor does one wider than OpenGL can draw, whose pixels could take gigabytes.
 platform::Image TextImage(const std::string& text) {
     int w = platform::TextWidth(text);
     int h = platform::TextHeight(text);
-    if (w <= 0 || h + 5 <= 0) return nullptr;
+    if (w <= 0 || h + 5 <= 0 || w > platform::MaxTextureSize()) return nullptr;
     platform::Image image = platform::CreateImage(w, h + 5, 1, platform::DEFAULT_IMAGE_FLAGS | platform::DYNAMICIMAGE);
     platform::DrawText(text, 0, 0);
     platform::GrabImage(image, 0, 0, 0);

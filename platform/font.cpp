@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -163,9 +164,10 @@ Font GetImageFont() { return g_current; }
 int TextWidth(const std::string& text) {
     const TImageFont* font = Current();
     if (!font) return 0;
-    int width = 0;
+    // 64-bit: some hundred million characters would overflow an Int.
+    int64_t width = 0;
     for (unsigned char c : text) width += font->glyphs[c].advance;
-    return width;
+    return static_cast<int>(std::clamp<int64_t>(width, INT_MIN, INT_MAX));
 }
 
 int TextHeight(const std::string&) {
