@@ -19,8 +19,9 @@ std::array<Control, 256> g_keys;
 std::array<Control, 8> g_buttons;
 int g_mouse_x = 0;
 int g_mouse_y = 0;
-int g_close_requests = 0;
-std::atomic<bool> g_quit{false};  // set from a signal handler
+// Both may be fed from another thread or a signal handler while a long script call runs.
+std::atomic<int> g_close_requests{0};
+std::atomic<bool> g_quit{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 Control* KeyControl(int key) { return key >= 0 && key < int(g_keys.size()) ? &g_keys[key] : nullptr; }
@@ -150,9 +151,10 @@ void FeedPointer(int x, int y) {
 void FeedCloseRequest() { ++g_close_requests; }
 
 bool TakeCloseRequest() {
-    if (g_close_requests == 0) return false;
-    --g_close_requests;
-    return true;
+    int pending = g_close_requests.load();
+    while (pending > 0 && !g_close_requests.compare_exchange_weak(pending, pending - 1)) {
+    }
+    return pending > 0;
 }
 
 bool CloseRequested() { return g_close_requests > 0; }

@@ -33,7 +33,7 @@ namespace input {
 void FeedKey(int key, bool down);
 void FeedButton(int button, bool down);
 void FeedPointer(int x, int y);
-void FeedCloseRequest();
+void FeedCloseRequest();  // safe from any thread
 bool TakeCloseRequest();  // true once per request
 bool CloseRequested();    // a request is waiting; takes nothing
 void FeedQuitRequest();   // the end asked for from outside; it stays; safe in a signal handler
