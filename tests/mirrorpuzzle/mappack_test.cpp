@@ -1,6 +1,7 @@
 // Pack files: one map per line, medals from the maps' times files.
 #include "harness.h"
 #include "mirrorpuzzle/mappack.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -77,6 +78,63 @@ TEST(MapPack, EmptyLineUsesTheBareTimesFileName) {
     ASSERT_EQ(pack.MapList->Count(), 2);
     EXPECT_EQ(pack.MapList->ValueAtIndex(1)->GoldMedal, 1);
     EXPECT_EQ(pack.GoldMedal, 1);
+}
+
+TEST(MapPack, LinesThatLeadOutOfTheGameFolderAreLeftOut) {
+    struct Case {
+        std::string line;
+        bool kept;
+    } cases[] = {
+        {"..\\..\\escape\\evil", false}, {"../evil", false}, {"/etc/passwd", false}, {"\\rooted", false},
+        {"sub/../../up", false},         {"sub\\..", false},   {"..", false},          {"sub\\inner", true},
+        {"sub/inner", true},             {"a..b", true},       {"..x", true},          {"x..", true},
+        {"...", true},                   {". /x", true},       {"sub/./inner", true},  {" ..", true},
+        {"", true},
+    };
+    harness::GameFolder folder({}, false);
+    std::string lines;
+    std::vector<std::string> kept;
+    for (const Case& c : cases) {
+        lines += c.line + "\n";
+        if (c.kept) kept.push_back(c.line);
+    }
+    folder.Write("mappacks/p", lines);
+    folder.Write("maps/times/sub/inner.txt", "5\r\n1\r\n");
+    TMapPack pack;
+    pack.Load("p");
+    EXPECT_EQ(Names(pack), kept);
+    EXPECT_EQ(pack.MapList->ValueAtIndex(0)->GoldMedal, 1) << "a subfolder's times file is read";
+}
+
+TEST(MapPack, APackLineReadsAndWritesNothingOutsideTheGameFolder) {
+    using harness::Event;
+    std::vector<Event> script = {{1, Event::MouseMove, 0, 150, 250}};
+    for (int frame : {1, 3}) {  // the pack, then the first map it lists
+        script.push_back({frame, Event::ButtonDown, platform::MOUSE_LEFT});
+        script.push_back({frame, Event::ButtonUp, platform::MOUSE_LEFT});
+    }
+    for (int frame : {5, 7}) {  // to the menu, then the end
+        script.push_back({frame, Event::KeyDown, platform::KEY_ESCAPE});
+        script.push_back({frame, Event::KeyUp, platform::KEY_ESCAPE});
+    }
+    harness::TestGame game({"engine"}, script);
+    const std::string outside = game.folder.Path().filename().string() + ".outside";
+    const std::filesystem::path beside = game.folder.Path().parent_path() / outside;
+    harness::WriteBytes(beside / "evil.lua", "output('escaped')");
+    game.folder.Remove("mappacks");
+    game.folder.Write("mappacks/Escape", "..\\..\\" + outside + "\\evil\nsub\\inner\n");
+    game.folder.Write("maps/sub/inner.lua", "output('inner') _G['sub\\\\inner_init'] = function() output('init') end");
+    game.folder.Write("maps/times/sub/.keep", "");
+
+    ::testing::internal::CaptureStdout();
+    const int status = game.Run();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "inner\r\ninit\r\n");
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(beside)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"evil.lua"}) << "nothing written beside the game";
+    EXPECT_FALSE(game.folder.Exists(outside)) << "nor a times file of the dropped line";
+    std::filesystem::remove_all(beside);
 }
 
 TEST(MapPack, EmptyOrUnreadablePackHasNoMapsAndTheMedal) {
