@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "fixtures/gfx/window.h"
 
 namespace {
@@ -45,6 +48,20 @@ TEST(Font, BuiltInFontMeasures) {
     int em = TextWidth("M");
     EXPECT_GE(em, 9);
     EXPECT_LE(em, 16);
+}
+
+TEST(Font, WidthOfAHugeTextStopsAtTheIntRange) {
+    SetImageFont(nullptr);
+    const int w = TextWidth("W");
+    ASSERT_GT(w, 0);
+    const size_t fits = size_t(INT_MAX / w);  // the longest run whose width is an Int
+    struct Case {
+        size_t length;
+        long long width;
+    } cases[] = {{1000, 1000LL * w}, {fits + 1, INT_MAX}, {std::max<size_t>(200000000, 2 * fits), INT_MAX}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextWidth(std::string(c.length, 'W')), c.width) << c.length << " characters";
+    }
 }
 
 TEST(Font, TrueTypeFontMeasuresGrowWithItsPixelSize) {

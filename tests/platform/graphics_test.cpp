@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "fixtures/gfx/window.h"
+#include "platform/input.h"
+#include "platform/system.h"
 
 namespace {
 using namespace platform;
@@ -114,6 +118,26 @@ TEST(Graphics, CloseRequestAnswersOncePerRequest) {
     EXPECT_EQ(AppTerminate(), 1);
     EXPECT_EQ(AppTerminate(), 1);
     EXPECT_EQ(AppTerminate(), 0);
+}
+
+TEST(Graphics, QuitSignalAnswersEveryQueryAndPeekingConsumesNothing) {
+    gfxtest::OpenWindow();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    PollEvents();
+    EXPECT_TRUE(AppTerminatePending());
+    EXPECT_TRUE(AppTerminatePending()) << "a look takes nothing";
+    EXPECT_EQ(AppTerminate(), 1);
+    EXPECT_FALSE(AppTerminatePending());
+
+    CatchQuitSignals();
+    ASSERT_EQ(::raise(SIGTERM), 0);  // would end this test program were it not caught
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_TRUE(AppTerminatePending());
+    for (int query = 0; query < 3; ++query) EXPECT_EQ(AppTerminate(), 1) << "query " << query;
+    ::signal(SIGTERM, SIG_DFL);
+    input::ResetState();
 }
 
 TEST(Graphics, DrawingBeforeAnyWindowDoesNothing) {
