@@ -38,7 +38,15 @@ bool ShouldStop() {
 }
 
 void Watchdog(lua_State* L, lua_Debug*) {
-    if (g_depth > 0 && ShouldStop()) luaL_error(L, "stopped: the game is asked to close");
+    if (g_depth == 0) return;
+    if (!ShouldStop()) {
+        if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
+        return;
+    }
+    // From now on at every instruction: a script that catches the error in a loop meets it
+    // again as soon as its handler returns, not only where the count happens to run out.
+    lua_sethook(L, Watchdog, LUA_MASKCOUNT, 1);
+    luaL_error(L, "stopped: the game is asked to close");
 }
 
 // One game entry into Lua; the outermost one starts the clock.
@@ -48,7 +56,8 @@ public:
         if (g_depth++ > 0) return;
         g_next_look = Clock::now() + kPatience;
         // Set again at every entry, since a script may have cleared it; a hook of its own stays.
-        if (!lua_gethook(L)) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
+        const lua_Hook hook = lua_gethook(L);
+        if (!hook || hook == Watchdog) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
     }
     ~Entry() { --g_depth; }
     Entry(const Entry&) = delete;
