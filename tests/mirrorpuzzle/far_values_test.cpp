@@ -7,6 +7,9 @@
 #include "harness.h"
 #include "mirrorpuzzle/antimatter.h"
 #include "mirrorpuzzle/object.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
 
 namespace {
 
@@ -78,6 +81,27 @@ TEST(FarValues, MirrorShadowFarOutOrAtNaN) {
             EXPECT_EQ(spots[i], want) << "segment at " << Spot{c.x, c.y} << " turned " << c.rotation << ", stamp " << i;
         }
     }
+}
+
+TEST(FarValues, TextSpriteWiderThanOpenGLCanDrawHasNoImage) {
+    harness::TestGame game;
+    game.Init();
+    game.InitStates();
+    const int most = platform::MaxTextureSize();
+    ASSERT_GT(most, 0);
+    const int w = platform::TextWidth("x");
+    const int fits = most / w;  // the longest run of x that OpenGL can still hold as one image
+    game.folder.Write("maps/Signs.lua", "function Signs_init() AddObject('ticker', 1, 0) "
+                                        "AddTextSprite(1, 1, string.rep('x', " + std::to_string(fits) + "), 0, 0, 0) "
+                                        "AddTextSprite(1, 2, string.rep('x', " + std::to_string(fits + 1) + "), 0, 0, 0) "
+                                        "AddTextSprite(1, 3, string.rep('x', 2^22), 0, 0, 0) end");
+    game.PlayMap("Signs");
+    const auto& sprites = StateIngame->Map->ObjectList.ValueAtIndex(0)->SpriteList;
+    ASSERT_EQ(sprites.Count(), 3);
+    ASSERT_NE(sprites.ValueAtIndex(0)->Img, nullptr);
+    EXPECT_EQ(sprites.ValueAtIndex(0)->Img->width, fits * w);
+    EXPECT_EQ(sprites.ValueAtIndex(1)->Img, nullptr);
+    EXPECT_EQ(sprites.ValueAtIndex(2)->Img, nullptr);
 }
 
 class FarPlayer : public ::testing::Test {
