@@ -32,6 +32,8 @@ TEST(QuitSignal, EndsTrunkwellInsideAMap) {
          "io.open('playing', 'w'):close() SetPlayerPosition(100, 100) AddAntimatter(900, 700)"},
         {"an init that never returns", SIGINT, "io.open('playing', 'w'):close() while true do end"},
     };
+    desktop::XServer x("1280x1024x24", 180);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
     for (const Case& c : cases) {
         const fs::path work = fs::path(TEST_BINARY_DIR) / ("quit_signal_trunkwell." + std::to_string(getpid()));
         fs::remove_all(work);
@@ -42,9 +44,6 @@ TEST(QuitSignal, EndsTrunkwellInsideAMap) {
         fs::create_directories(work / "game" / "mappacks");
         std::ofstream(work / "game" / "mappacks" / "Signals") << "Signal\n";
         std::ofstream(work / "game" / "maps" / "Signal.lua") << "function Signal_init() " << c.script << " end\n";
-
-        desktop::XServer x("1280x1024x24", 180);
-        ASSERT_TRUE(x.running()) << "Xvfb did not start";
         desktop::Program game(x, {(work / "game" / "mirrorpuzzle").string()}, {"SDL_VIDEODRIVER=x11"}, {}, work);
         ASSERT_TRUE(game.waitForWindow({"--name", "^Trunkwell$"})) << c.what << ": " << game.standardError();
         std::this_thread::sleep_for(300ms);
