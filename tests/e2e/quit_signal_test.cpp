@@ -46,10 +46,12 @@ TEST(QuitSignal, EndsTrunkwellInsideAMap) {
         std::ofstream(work / "game" / "maps" / "Signal.lua") << "function Signal_init() " << c.script << " end\n";
         desktop::Program game(x, {(work / "game" / "mirrorpuzzle").string()}, {"SDL_VIDEODRIVER=x11"}, {}, work);
         ASSERT_TRUE(game.waitForWindow({"--name", "^Trunkwell$"})) << c.what << ": " << game.standardError();
-        std::this_thread::sleep_for(300ms);
-        game.click(150, 250);  // the pack
-        std::this_thread::sleep_for(300ms);
-        game.click(150, 250);  // its map
+        // The pack, then its map, both in the first row; a click that a busy start swallows
+        // is made again.
+        for (int i = 0; i < 10 && !fs::exists(work / "game" / "playing"); ++i) {
+            game.click(150, 250);
+            std::this_thread::sleep_for(700ms);
+        }
         ASSERT_TRUE(WaitFor(work / "game" / "playing")) << c.what << ": the map did not start";
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(game.exitStatus(0ms), std::nullopt) << c.what;
@@ -75,10 +77,14 @@ TEST(QuitSignal, EndsHornrushInsideARoundAndWritesItsProgress) {
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     desktop::Program game(x, {(work / "hornrush").string(), "--quiet"}, {"SDL_VIDEODRIVER=x11"}, {}, work);
     ASSERT_TRUE(game.waitForWindow()) << game.standardError();
-    std::this_thread::sleep_for(500ms);
-    game.click(420, 8);  // "mittel"
-    std::this_thread::sleep_for(500ms);
-    game.holdButton(3, 400ms);  // the right button in a round unlocks achievement 20
+    // "mittel", then the right button, which unlocks achievement 20 in a round; again in case a
+    // busy start swallowed the click (inside the round the left button does nothing).
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(500ms);
+        game.click(420, 8);
+        std::this_thread::sleep_for(500ms);
+        game.holdButton(3, 300ms);
+    }
     EXPECT_EQ(game.exitStatus(0ms), std::nullopt);
 
     ::kill(game.pid(), SIGTERM);
