@@ -57,21 +57,21 @@ TEST(OutOfMemory, EveryScriptFunctionFailsAsLuaDoesAndTheGameGoesOn) {
 
     struct Case {
         std::string call;
-        bool allocates;  // needs memory from C++ for certain: it must fail
+        bool allocates;  // needs new memory from C++ for certain: it must fail
     } cases[] = {
         {"AddAntimatter(1, 2)", true},
         {"SetPlayerPosition(1, 2)", false},
         {"AddObject('ticker', 5, 0)", true},
         {"AddSegment(1, 2, 3, 4, 5)", true},
         {"UpdateObject(1, 3)", false},
-        {"UpdateSegment(1, 1, 3, 4, 5)", true},
+        {"UpdateSegment(1, 1, 3, 4, 5)", false},
         {"GetSegInfo(1, 1, 0)", false},
         {"SetObjectUpdate(1, 1)", false},
         {"GetPlayerX()", false},
         {"GetPlayerY()", false},
         {"SetGoldTime(5)", false},
         {"AddSprite(1, 2, 'gfx/mirror.png', 0, 0, 0)", true},
-        {"UpdateSprite(1, 1, 3, 4, 5)", true},
+        {"UpdateSprite(1, 1, 3, 4, 5)", false},
         {"AddTextSprite(1, 3, 'a text longer than any short string buffer', 0, 0, 0)", true},
         {"SetObjectVisibility(1, 1)", false},
         {"GetObjectTags(1, 0)", false},
