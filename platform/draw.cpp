@@ -1,11 +1,15 @@
 #include "platform/draw.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/atlas.h"
 #include "platform/degrees.h"
 #include "platform/drive.h"
 #include "platform/graphics.h"
@@ -24,20 +28,67 @@ struct State {
 };
 State g_state;
 
-// Quads and triangles are batched; a batch ends where the texture, the blend or the kind of
-// primitive changes.
+// Everything is drawn as indexed triangles from one texture, shapes from a page's white corner,
+// so a batch ends only where the blend changes or an image lies on another texture.
 struct BatchVertex {
     float x, y, u, v;
     uint8_t rgba[4];
 };
-std::vector<BatchVertex> g_batch;
-unsigned g_batch_texture = 0;
+std::vector<BatchVertex> g_vertices;
+std::vector<GLuint> g_indices;
+unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: any page will do
+bool g_batch_page = true;      // the texture is a page, so shapes may join
 Blend g_batch_blend = Blend::Alpha;
-GLenum g_batch_mode = GL_TRIANGLES;
+long g_batch_number = 0;
 
 // What OpenGL currently has, to skip redundant state changes.
 int g_gl_blend = -1;
-long g_gl_texture = -1;
+
+// Buffer objects: OpenGL 1.5, reached through the context as the build has no prototypes.
+PFNGLGENBUFFERSPROC gl_gen_buffers = nullptr;
+PFNGLBINDBUFFERPROC gl_bind_buffer = nullptr;
+PFNGLBUFFERDATAPROC gl_buffer_data = nullptr;
+PFNGLBUFFERSUBDATAPROC gl_buffer_sub_data = nullptr;
+
+// A buffer written front to back, one batch after another, and orphaned when full, so the
+// driver never waits for a draw still reading it and never copies client memory.
+struct StreamBuffer {
+    GLenum target = 0;
+    GLuint buffer = 0;
+    size_t capacity = 0;
+    size_t used = 0;
+};
+StreamBuffer g_vertex_stream{GL_ARRAY_BUFFER};
+StreamBuffer g_index_stream{GL_ELEMENT_ARRAY_BUFFER};
+
+size_t Stream(StreamBuffer& s, const void* data, size_t bytes) {
+    gl_bind_buffer(s.target, s.buffer);
+    if (bytes > s.capacity || s.used + bytes > s.capacity) {
+        s.capacity = std::max({s.capacity, bytes, size_t(1) << 20});
+        gl_buffer_data(s.target, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
+        s.used = 0;
+    }
+    size_t offset = s.used;
+    gl_buffer_sub_data(s.target, GLintptr(offset), GLsizeiptr(bytes), data);
+    s.used += (bytes + 15) & ~size_t(15);
+    return offset;
+}
+
+template <class F>
+void Load(F& f, const char* name) {
+    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+void SetUpStreams() {
+    Load(gl_gen_buffers, "glGenBuffers");
+    Load(gl_bind_buffer, "glBindBuffer");
+    Load(gl_buffer_data, "glBufferData");
+    Load(gl_buffer_sub_data, "glBufferSubData");
+    for (StreamBuffer* s : {&g_vertex_stream, &g_index_stream}) {
+        if (!s->buffer) gl_gen_buffers(1, &s->buffer);
+        s->used = s->capacity;  // the first batch gives the buffer its store
+    }
+}
 
 struct RawPrimitive {
     bool open = false;
@@ -74,32 +125,32 @@ void ApplyBlend(Blend mode) {
     glEnable(GL_BLEND);
 }
 
-void ApplyTexture(unsigned texture) {
-    if (g_gl_texture == long(texture)) return;
-    if (texture) {
-        if (g_gl_texture <= 0) {
-            glEnable(GL_TEXTURE_2D);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        glBindTexture(GL_TEXTURE_2D, texture);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    g_gl_texture = long(texture);
+void StartBatch(unsigned texture, bool page) {
+    draw::Flush();
+    g_batch_texture = texture;
+    g_batch_page = page;
+    g_batch_blend = g_state.blend;
 }
 
-void Begin(unsigned texture, GLenum mode) {
-    if (texture != g_batch_texture || g_state.blend != g_batch_blend || mode != g_batch_mode) {
-        draw::Flush();
-        g_batch_texture = texture;
-        g_batch_blend = g_state.blend;
-        g_batch_mode = mode;
+void BeginShapes() {
+    if (g_state.blend != g_batch_blend || !g_batch_page) StartBatch(0, true);
+}
+
+void BeginImage(unsigned texture, bool page) {
+    if (g_state.blend != g_batch_blend) {
+        StartBatch(texture, page);
+    } else if (texture != g_batch_texture) {
+        if (page && g_batch_texture == 0) {
+            g_batch_texture = texture;  // shapes so far: they draw from this page as well
+        } else {
+            StartBatch(texture, page);
+        }
     }
 }
 
 // A point relative to the drawing position, scaled and rotated, then moved onto it.
-BatchVertex Transformed(float x, float y, float lx, float ly, float u = 0, float v = 0) {
+BatchVertex Transformed(float x, float y, float lx, float ly, float u = atlas::kWhiteU,
+                        float v = atlas::kWhiteV) {
     float sx = lx * g_state.scale_x, sy = ly * g_state.scale_y;
     BatchVertex out{x + sx * g_state.cos - sy * g_state.sin, y + sx * g_state.sin + sy * g_state.cos,
                     u, v, {}};
@@ -107,25 +158,39 @@ BatchVertex Transformed(float x, float y, float lx, float ly, float u = 0, float
     return out;
 }
 
-void Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
-    g_batch.push_back(a);
-    g_batch.push_back(b);
-    g_batch.push_back(c);
+GLuint Add(const BatchVertex& v) {
+    g_vertices.push_back(v);
+    return GLuint(g_vertices.size() - 1);
 }
 
+void Triangle(GLuint a, GLuint b, GLuint c) {
+    g_indices.push_back(a);
+    g_indices.push_back(b);
+    g_indices.push_back(c);
+}
+
+// Split as the driver splits a quad of its own, so the pixels stay the same.
 void Quad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
-    g_batch.push_back(a);
-    g_batch.push_back(b);
-    g_batch.push_back(c);
-    g_batch.push_back(d);
+    GLuint i = Add(a);
+    Add(b);
+    Add(c);
+    Add(d);
+    Triangle(i, i + 1, i + 3);
+    Triangle(i + 1, i + 2, i + 3);
 }
 
 void Fan(const std::vector<BatchVertex>& v) {
-    for (size_t i = 2; i < v.size(); ++i) Triangle(v[0], v[i - 1], v[i]);
+    if (v.size() < 3) return;
+    GLuint first = GLuint(g_vertices.size());
+    for (const BatchVertex& p : v) Add(p);
+    for (GLuint i = 2; i < v.size(); ++i) Triangle(first, first + i - 1, first + i);
 }
 
 void Strip(const std::vector<BatchVertex>& v) {
-    for (size_t i = 2; i < v.size(); ++i) Triangle(v[i - 2], v[i - 1], v[i]);
+    if (v.size() < 3) return;
+    GLuint first = GLuint(g_vertices.size());
+    for (const BatchVertex& p : v) Add(p);
+    for (GLuint i = 2; i < v.size(); ++i) Triangle(first + i - 2, first + i - 1, first + i);
 }
 
 drive::DrawCall Call(drive::DrawCall::Kind kind, float x, float y, float w, float h) {
@@ -194,14 +259,14 @@ void GetScale(float& x, float& y) {
 
 void DrawRect(float x, float y, float width, float height) {
     if (drive::Recording()) drive::Record(Call(drive::DrawCall::Rect, x, y, width, height));
-    Begin(0, GL_QUADS);
+    BeginShapes();
     Quad(Transformed(x, y, 0, 0), Transformed(x, y, width, 0), Transformed(x, y, width, height),
          Transformed(x, y, 0, height));
 }
 
 void DrawOval(float x, float y, float width, float height) {
     if (drive::Recording()) drive::Record(Call(drive::DrawCall::Oval, x, y, width, height));
-    Begin(0, GL_TRIANGLES);
+    BeginShapes();
     float rx = width * 0.5f, ry = height * 0.5f;
     float reach = (std::fabs(rx * g_state.scale_x) + std::fabs(ry * g_state.scale_y));
     int segments = std::clamp(int(reach * 2), 12, 360);
@@ -221,7 +286,7 @@ void DrawPoly(const std::vector<float>& xy) {
         drive::Record(call);
     }
     if (xy.size() < 6) return;
-    Begin(0, GL_TRIANGLES);
+    BeginShapes();
     std::vector<BatchVertex> fan;
     for (size_t i = 0; i + 1 < xy.size(); i += 2) fan.push_back(Transformed(0, 0, xy[i], xy[i + 1]));
     Fan(fan);
@@ -229,7 +294,7 @@ void DrawPoly(const std::vector<float>& xy) {
 
 void Plot(float x, float y) {
     if (drive::Recording()) drive::Record(Call(drive::DrawCall::Plot, x, y, 1, 1));
-    Begin(0, GL_QUADS);
+    BeginShapes();
     float px = std::floor(x), py = std::floor(y);
     BatchVertex a = Transformed(px, py, 0, 0);
     BatchVertex b = a, c = a, d = a;  // one whole pixel, whatever the rotation and scale
@@ -248,7 +313,7 @@ void BeginPrimitive(Primitive kind) {
 
 void Vertex(float x, float y) {
     if (!g_raw.open) return;
-    BatchVertex v{x, y, 0, 0, {}};
+    BatchVertex v{x, y, atlas::kWhiteU, atlas::kWhiteV, {}};
     std::copy(std::begin(g_state.rgba), std::end(g_state.rgba), v.rgba);
     g_raw.vertices.push_back(v);
 }
@@ -267,11 +332,11 @@ void EndPrimitive() {
         }
         drive::Record(call);
     }
+    BeginShapes();
     switch (g_raw.kind) {
-        case Primitive::TriangleStrip: Begin(0, GL_TRIANGLES); Strip(v); break;
-        case Primitive::TriangleFan: Begin(0, GL_TRIANGLES); Fan(v); break;
+        case Primitive::TriangleStrip: Strip(v); break;
+        case Primitive::TriangleFan: Fan(v); break;
         case Primitive::Quads:
-            Begin(0, GL_QUADS);
             for (size_t i = 0; i + 3 < v.size(); i += 4) Quad(v[i], v[i + 1], v[i + 2], v[i + 3]);
             break;
     }
@@ -280,20 +345,27 @@ void EndPrimitive() {
 namespace draw {
 
 void Flush() {
-    if (g_batch.empty()) return;
+    if (g_vertices.empty()) return;
     if (GraphicsOpen()) {
         ApplyBlend(g_batch_blend);
-        ApplyTexture(g_batch_texture);
-        const BatchVertex* v = g_batch.data();
-        glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), &v->u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), v->rgba);
-        glDrawArrays(g_batch_mode, 0, GLsizei(g_batch.size()));
+        glBindTexture(GL_TEXTURE_2D, g_batch_texture ? g_batch_texture : atlas::WhitePage());
+        size_t vertices = Stream(g_vertex_stream, g_vertices.data(), g_vertices.size() * sizeof(BatchVertex));
+        size_t indices = Stream(g_index_stream, g_indices.data(), g_indices.size() * sizeof(GLuint));
+        const char* base = reinterpret_cast<const char*>(vertices);
+        glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), base + offsetof(BatchVertex, x));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), base + offsetof(BatchVertex, u));
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), base + offsetof(BatchVertex, rgba));
+        glDrawElements(GL_TRIANGLES, GLsizei(g_indices.size()), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(indices));
         ++g_stats.draw_calls;
-        g_stats.vertices += long(g_batch.size());
+        g_stats.vertices += long(g_vertices.size());
     }
-    g_batch.clear();
+    g_vertices.clear();
+    g_indices.clear();
+    ++g_batch_number;
 }
+
+long BatchNumber() { return g_batch_number; }
 
 Stats TakeStats() {
     Stats taken = g_stats;
@@ -302,28 +374,29 @@ Stats TakeStats() {
 }
 
 void ResetGLState() {
-    g_batch.clear();
+    g_vertices.clear();
+    g_indices.clear();
+    ++g_batch_number;
+    SetUpStreams();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     g_gl_blend = -1;
-    g_gl_texture = 0;
 }
 
 void ForgetTexture(unsigned texture) {
-    if (texture == g_batch_texture) Flush();
-    g_gl_texture = -1;
+    if (texture && texture == g_batch_texture) Flush();
 }
 
-void TexturedQuad(unsigned texture, float x, float y, float x0, float y0, float x1, float y1,
-                  float u0, float v0, float u1, float v1) {
-    Begin(texture, GL_QUADS);
+void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,
+                  float y1, float u0, float v0, float u1, float v1) {
+    BeginImage(texture, page);
     Quad(Transformed(x, y, x0, y0, u0, v0), Transformed(x, y, x1, y0, u1, v0),
          Transformed(x, y, x1, y1, u1, v1), Transformed(x, y, x0, y1, u0, v1));
 }

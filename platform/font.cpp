@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/atlas.h"
 #include "platform/draw.h"
 #include "platform/drive.h"
 #include "platform/image.h"
@@ -105,7 +106,7 @@ Image BuildAtlas(std::array<Glyph, 256>& glyphs, bool smooth) {
     atlas->height = height;
     atlas->flags = smooth ? FILTEREDIMAGE : 0;
     atlas->frames.assign(1, std::vector<uint32_t>(size_t(width) * height, 0));
-    atlas->textures.assign(1, 0);
+    atlas->slots.assign(1, {});
     atlas->dirty.assign(1, true);
     for (Glyph& g : glyphs) {
         for (int gy = 0; gy < g.height; ++gy) {
@@ -187,17 +188,17 @@ void DrawText(const std::string& text, float x, float y) {
         call.height = float(font->line_height);
         drive::Record(call);
     }
-    unsigned texture = FrameTexture(*font->atlas, 0);
-    if (!texture) return;
-    float aw = float(font->atlas->width), ah = float(font->atlas->height);
+    atlas::Texels t = atlas::Place(*font->atlas, 0);
+    if (!t.texture) return;
+    float tw = float(t.width), th = float(t.height);
     int pen = 0;
     for (unsigned char c : text) {
         const Glyph& g = font->glyphs[c];
         if (g.width > 0) {
             float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
-            draw::TexturedQuad(texture, x, y, x0, y0, x0 + g.width, y0 + g.height,
-                               g.atlas_x / aw, g.atlas_y / ah, (g.atlas_x + g.width) / aw,
-                               (g.atlas_y + g.height) / ah);
+            int gx = t.x + g.atlas_x, gy = t.y + g.atlas_y;
+            draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + g.width, y0 + g.height, gx / tw,
+                               gy / th, (gx + g.width) / tw, (gy + g.height) / th);
         }
         pen += g.advance;
     }

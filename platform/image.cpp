@@ -1,6 +1,5 @@
 #include "platform/image.h"
 
-#include <GL/gl.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/atlas.h"
 #include "platform/draw.h"
 #include "platform/drive.h"
 #include "platform/graphics.h"
@@ -32,32 +32,13 @@ Image NewImage(int width, int height, int frames, int flags) {
     image->height = height;
     image->flags = flags;
     image->frames.assign(size_t(frames), std::vector<uint32_t>(size_t(width) * height, 0));
-    image->textures.assign(size_t(frames), 0);
+    image->slots.assign(size_t(frames), {});
     image->dirty.assign(size_t(frames), true);
     if (g_auto_mid_handle) MidHandleImage(image);
     return image;
 }
 
 }  // namespace
-
-unsigned FrameTexture(TImage& image, int frame) {
-    if (!GraphicsOpen()) return 0;
-    unsigned& texture = image.textures[frame];
-    if (texture && !image.dirty[frame]) return texture;
-    draw::ForgetTexture(texture);
-    if (!texture) glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    GLint filter = (image.flags & FILTEREDIMAGE) ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.frames[frame].data());
-    image.dirty[frame] = false;
-    draw::ForgetTexture(texture);  // the binding above changed OpenGL's current texture
-    return texture;
-}
 
 namespace {
 bool ValidFrame(const Image& image, int frame) {
@@ -125,13 +106,7 @@ drive::DrawCall ImageCall(drive::DrawCall::Kind kind, const Image& image, float 
 }
 }  // namespace
 
-TImage::~TImage() {
-    for (unsigned texture : textures) {
-        if (!texture || !GraphicsOpen()) continue;
-        draw::ForgetTexture(texture);
-        glDeleteTextures(1, &texture);
-    }
-}
+TImage::~TImage() { atlas::Release(*this); }
 
 Image LoadImage(const std::string& path, int flags) {
     PngReader reader;
@@ -190,19 +165,23 @@ int ImageHeight(const Image& image) { return image ? image->height : 0; }
 void DrawImage(const Image& image, float x, float y, int frame) {
     if (!ValidFrame(image, frame)) return;
     if (drive::Recording()) drive::Record(ImageCall(drive::DrawCall::Image, image, x, y));
-    unsigned texture = FrameTexture(*image, frame);
-    if (!texture) return;
+    atlas::Texels t = atlas::Place(*image, frame);
+    if (!t.texture) return;
     float x0 = -image->handle_x, y0 = -image->handle_y;
-    draw::TexturedQuad(texture, x, y, x0, y0, x0 + image->width, y0 + image->height, 0, 0, 1, 1);
+    draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + image->width, y0 + image->height,
+                       float(t.x) / t.width, float(t.y) / t.height, float(t.x + image->width) / t.width,
+                       float(t.y + image->height) / t.height);
 }
 
 // Tiles ignore rotation and scale: they cover the window in the image's own size.
 void TileImage(const Image& image, float x, float y, int frame) {
     if (!ValidFrame(image, frame)) return;
     if (drive::Recording()) drive::Record(ImageCall(drive::DrawCall::Tile, image, x, y));
-    unsigned texture = FrameTexture(*image, frame);
-    if (!texture) return;
+    atlas::Texels t = atlas::Place(*image, frame);
+    if (!t.texture) return;
     float w = float(image->width), h = float(image->height);
+    float u0 = float(t.x) / t.width, v0 = float(t.y) / t.height;
+    float u1 = float(t.x + image->width) / t.width, v1 = float(t.y + image->height) / t.height;
     float start_x = std::fmod(x - image->handle_x, w), start_y = std::fmod(y - image->handle_y, h);
     if (start_x > 0) start_x -= w;
     if (start_y > 0) start_y -= h;
@@ -212,7 +191,7 @@ void TileImage(const Image& image, float x, float y, int frame) {
     SetScale(1, 1);
     for (float ty = start_y; ty < GraphicsHeight(); ty += h) {
         for (float tx = start_x; tx < GraphicsWidth(); tx += w) {
-            draw::TexturedQuad(texture, tx, ty, 0, 0, w, h, 0, 0, 1, 1);
+            draw::TexturedQuad(t.texture, t.page, tx, ty, 0, 0, w, h, u0, v0, u1, v1);
         }
     }
     SetRotation(rotation);

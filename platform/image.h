@@ -21,8 +21,14 @@ struct TImage {
     float handle_x = 0;
     float handle_y = 0;
     std::vector<std::vector<uint32_t>> frames;  // RGBA pixels per frame, row-major, byte order R,G,B,A
-    // GPU copies, made on first draw and remade when a frame changes; owned by the draw back end.
-    std::vector<unsigned> textures;
+    // Where each frame lies in OpenGL, kept by the texture pages (the atlas module); a frame
+    // marked dirty is uploaded again before it is next drawn.
+    struct Slot {
+        unsigned texture = 0;  // 0: not uploaded yet
+        int page = -1;         // its shared page, or -1 for a texture of its own
+        int room = -1;         // its room on that page
+    };
+    std::vector<Slot> slots;
     std::vector<bool> dirty;
     ~TImage();
 };
@@ -42,9 +48,5 @@ int ImageHeight(const Image& image);
 // A null image draws nothing.
 void DrawImage(const Image& image, float x, float y, int frame = 0);
 void TileImage(const Image& image, float x = 0, float y = 0, int frame = 0);  // over the whole window
-
-// The frame's OpenGL texture, uploaded now when it is new or changed; 0 while no window is
-// open. For the font module.
-unsigned FrameTexture(TImage& image, int frame);
 
 }  // namespace platform

@@ -37,6 +37,20 @@ Image MakeBall() {
     return image;
 }
 
+// The bare loop's own copy of the ball, sampled as the platform samples it.
+unsigned BareTexture(const TImage& ball) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ball.width, ball.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 ball.frames[0].data());
+    return texture;
+}
+
 std::vector<Sprite> Scatter(int count) {
     std::vector<Sprite> sprites(count);
     for (Sprite& s : sprites) s = {float(Rnd(0, 800)), float(Rnd(0, 600)), float(Rnd(0, 360))};
@@ -97,7 +111,7 @@ int main(int argc, char** argv) {
     if (!Graphics(800, 600)) return 1;
     SeedRnd(1);
     Image ball = MakeBall();
-    unsigned texture = FrameTexture(*ball, 0);
+    unsigned texture = BareTexture(*ball);
     std::printf("%8s %14s %14s %8s\n", "images", "platform ms", "bare GL ms", "ratio");
     for (int count : {1000, 10000}) {
         std::vector<Sprite> sprites = Scatter(count);
