@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "fixtures/gfx/window.h"
 
 namespace {
@@ -141,6 +144,170 @@ TEST(Draw, RawPrimitiveVerticesTakeTheColourAndAlphaOfTheMoment) {
     EXPECT_EQ(PixelAt(1, 38), (Rgb{255, 255, 255}));
     EXPECT_EQ(PixelAt(8, 31), (Rgb{255, 255, 255}));
     EXPECT_EQ(PixelAt(15, 25), (Rgb{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+using namespace platform;
+using gfxtest::Fixture;
+
+Image Filled(int width, int height, Rgb c, int flags = FILTEREDIMAGE) {
+    Image image = CreateImage(width, height, 1, flags);
+    uint8_t px[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+    for (uint32_t& p : image->frames[0]) std::memcpy(&p, px, 4);
+    return image;
+}
+
+// Draw calls sent by what `draw` adds to the batch.
+template <class Draw>
+long DrawCalls(Draw draw) {
+    draw::Flush();
+    draw::TakeStats();
+    draw();
+    draw::Flush();
+    return draw::TakeStats().draw_calls;
+}
+
+TEST(Batch, BreaksOnlyWhereTheBlendOrAnImageOfItsOwnTextureComes) {
+    gfxtest::OpenWindow(64, 64);
+    Image small = Filled(4, 4, {200, 0, 0});
+    Image nearest = Filled(3, 3, {0, 200, 0}, 0);
+    Image huge = Filled(8, 1500, {0, 0, 200});  // taller than a page takes
+    auto shapes = [] {
+        DrawRect(1, 1, 3, 3);
+        DrawOval(5, 5, 6, 4);
+        DrawPoly({10, 10, 14, 10, 12, 14});
+        Plot(20, 20);
+        BeginPrimitive(Primitive::TriangleStrip);
+        Vertex(0, 30);
+        Vertex(0, 34);
+        Vertex(4, 30);
+        EndPrimitive();
+        BeginPrimitive(Primitive::Quads);
+        for (float x : {8, 12, 12, 8}) Vertex(x, x < 10 ? 30.0f : 34.0f);
+        EndPrimitive();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        long calls;
+    } cases[] = {
+        {"every shape, images and text", [&] {
+             shapes();
+             DrawImage(small, 30, 30);
+             DrawText("Ab", 0, 40);
+             shapes();
+             TileImage(small);
+             DrawImage(small, 40, 30);
+         }, 1},
+        {"filtered and unfiltered images", [&] {
+             DrawImage(small, 30, 30);
+             DrawImage(nearest, 40, 30);
+             shapes();
+             DrawImage(nearest, 50, 30);
+             DrawImage(small, 30, 40);
+         }, 3},
+        {"a change of blend", [&] {
+             shapes();
+             SetBlend(Blend::Light);
+             shapes();
+             SetBlend(Blend::Light);
+             DrawImage(small, 30, 30);
+             SetBlend(Blend::Alpha);
+             shapes();
+         }, 3},
+        {"an image of its own texture", [&] {
+             shapes();
+             DrawImage(huge, 30, 0);
+             DrawImage(huge, 40, 0);
+             shapes();
+         }, 3},
+    };
+    for (const Case& c : cases) {
+        gfxtest::ResetDrawState();
+        EXPECT_EQ(DrawCalls(c.draw), c.calls) << c.name;
+    }
+    gfxtest::ResetDrawState();
+}
+
+// Shapes and images share a batch, so the order inside it decides what covers what.
+TEST(Batch, KeepsTheDrawingOrderOfShapesAndImages) {
+    gfxtest::OpenWindow(32, 32);
+    Image green = Filled(8, 8, {0, 255, 0});
+    Image masked = LoadImage(Fixture("rgb.png"), MASKEDIMAGE);  // black, red, (1,1,1), white
+    ASSERT_TRUE(masked);
+    long calls = DrawCalls([&] {
+        SetColor(255, 0, 0);
+        DrawRect(0, 0, 16, 16);
+        SetColor(255, 255, 255);
+        DrawImage(green, 4, 4);
+        SetColor(0, 0, 255);
+        DrawRect(8, 8, 16, 16);
+        Plot(6, 6);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(PixelAt(1, 1), (Rgb{255, 0, 0})) << "the first rectangle";
+    EXPECT_EQ(PixelAt(5, 5), (Rgb{0, 255, 0})) << "the image over it";
+    EXPECT_EQ(PixelAt(6, 6), (Rgb{0, 0, 255})) << "the pixel over the image";
+    EXPECT_EQ(PixelAt(9, 9), (Rgb{0, 0, 255})) << "the second rectangle over the image";
+    EXPECT_EQ(PixelAt(20, 20), (Rgb{0, 0, 255}));
+
+    // Multiplied: a shape and a masked image in one batch, the masked texel still discarded.
+    gfxtest::ResetDrawState();
+    SetClsColor(200, 100, 50);
+    Cls();
+    calls = DrawCalls([&] {
+        SetBlend(Blend::Shade);
+        SetColor(128, 255, 255);
+        DrawRect(0, 0, 4, 4);
+        SetColor(255, 255, 255);
+        DrawImage(masked, 10, 10);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(Near(PixelAt(1, 1), {100, 100, 50})) << "the multiplied rectangle: " << PixelAt(1, 1);
+    EXPECT_EQ(PixelAt(10, 10), (Rgb{200, 100, 50})) << "the masked texel";
+    EXPECT_EQ(PixelAt(11, 10), (Rgb{200, 0, 0})) << "the red texel";
+    gfxtest::ResetDrawState();
+}
+
+// Quads become two triangles split along the diagonal from the second corner to the fourth,
+// as OpenGL's own quads are, so a quad of four colours shades as it always has.
+TEST(Batch, QuadsSplitAlongTheirSecondDiagonal) {
+    gfxtest::OpenWindow(32, 32);
+    BeginPrimitive(Primitive::Quads);
+    SetColor(0, 0, 0);
+    Vertex(0, 0);
+    Vertex(20, 0);
+    SetColor(255, 255, 255);
+    Vertex(20, 20);
+    SetColor(0, 0, 0);
+    Vertex(0, 20);
+    EndPrimitive();
+    gfxtest::ResetDrawState();
+    EXPECT_EQ(PixelAt(12, 3), (Rgb{0, 0, 0})) << "in the corner triangle without the white vertex";
+    EXPECT_EQ(PixelAt(3, 12), (Rgb{0, 0, 0})) << "in the corner triangle without the white vertex";
+    EXPECT_GT(PixelAt(17, 17).r, 100) << "near the white vertex";
+}
+
+// More than one stream buffer holds: the batch still arrives whole.
+TEST(Batch, ABatchLargerThanTheStreamBufferArrivesWhole) {
+    gfxtest::OpenWindow(200, 200);
+    long calls = DrawCalls([] {
+        for (int i = 0; i < 3; ++i) {
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    SetColor(x, y, 255 - 100 * i);
+                    Plot(float(x), float(y));
+                }
+            }
+        }
+    });
+    EXPECT_EQ(calls, 1);
+    for (int y : {0, 99, 199}) {
+        for (int x : {0, 120, 199}) EXPECT_EQ(PixelAt(x, y), (Rgb{x, y, 55})) << x << ", " << y;
+    }
+    gfxtest::ResetDrawState();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "fixtures/gfx/window.h"
 
@@ -252,6 +254,113 @@ TEST(Image, RegrabbingRefreshesTheDrawnPicture) {
     SetColor(255, 255, 255);
     DrawImage(copy, 20, 20);
     EXPECT_EQ(PixelAt(21, 21), (Rgb{255, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+using namespace platform;
+using gfxtest::Rgb;
+
+Image Filled(int width, int height, Rgb c, int flags = FILTEREDIMAGE) {
+    Image image = CreateImage(width, height, 1, flags);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) SetTexel(image, x, y, {c.r, c.g, c.b, 255});
+    return image;
+}
+
+// Each pixel of the window as one of the given colours or black; the count of others.
+int OtherPixels(int width, int height, const std::vector<Rgb>& allowed, int& lit) {
+    auto pixels = ReadBackBuffer(0, 0, width, height);
+    int others = 0;
+    lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        Rgb p{pixels[i], pixels[i + 1], pixels[i + 2]};
+        if (p == Rgb{0, 0, 0}) continue;
+        ++lit;
+        others += std::find(allowed.begin(), allowed.end(), p) == allowed.end();
+    }
+    return others;
+}
+
+// Images side by side on one texture: smoothed, turned and enlarged, none shows its neighbours.
+TEST(ImagePage, FilteredNeighboursNeverBleedIntoEachOther) {
+    gfxtest::OpenWindow(64, 64);
+    Image red = Filled(5, 5, {255, 0, 0});
+    Image green = Filled(5, 5, {0, 255, 0});
+    Image blue = Filled(5, 5, {0, 0, 255});
+    for (const Image& image : {red, green, blue}) {
+        MidHandleImage(image);
+        DrawImage(image, 10, 10);  // uploaded in this order, next to each other
+    }
+    for (float angle : {0.0f, 30.0f, 97.0f}) {
+        Cls();
+        SetRotation(angle);
+        SetScale(9, 7);
+        DrawImage(green, 32, 32);
+        gfxtest::ResetDrawState();
+        int lit = 0;
+        EXPECT_EQ(OtherPixels(64, 64, {{0, 255, 0}}, lit), 0) << "at " << angle << " degrees";
+        EXPECT_GT(lit, 900) << "at " << angle << " degrees";
+    }
+    EXPECT_EQ(red->slots[0].texture, green->slots[0].texture) << "one page holds them";
+    EXPECT_EQ(blue->slots[0].texture, green->slots[0].texture) << "one page holds them";
+}
+
+// A frame changed, or a room given to another image, while the batch still holds the old texels.
+TEST(ImagePage, OldTexelsInTheOpenBatchStayAsTheyWere) {
+    gfxtest::OpenWindow(32, 32);
+    Image changed = Filled(4, 4, {255, 0, 0});
+    DrawImage(changed, 2, 2);
+    for (int i = 0; i < 16; ++i) SetTexel(changed, i % 4, i / 4, {0, 255, 0, 255});
+    DrawImage(changed, 10, 2);
+
+    Image gone = Filled(4, 4, {0, 0, 255});
+    DrawImage(gone, 2, 10);
+    int room = gone->slots[0].room;
+    gone.reset();
+    Image heir = Filled(4, 4, {255, 255, 0});
+    DrawImage(heir, 10, 10);
+    EXPECT_EQ(heir->slots[0].room, room) << "the room just freed, of the same size";
+
+    Image own = Filled(8, 1500, {255, 0, 255});  // too tall for a page: a texture of its own
+    DrawImage(own, 20, 0);
+    own.reset();
+
+    EXPECT_EQ(PixelAt(3, 3), (Rgb{255, 0, 0})) << "drawn before the change";
+    EXPECT_EQ(PixelAt(11, 3), (Rgb{0, 255, 0})) << "drawn after the change";
+    EXPECT_EQ(PixelAt(3, 11), (Rgb{0, 0, 255})) << "drawn before its image went";
+    EXPECT_EQ(PixelAt(11, 11), (Rgb{255, 255, 0})) << "the image after it";
+    EXPECT_EQ(PixelAt(21, 20), (Rgb{255, 0, 255})) << "its own texture, drawn before it went";
+}
+
+// Images of ever other sizes come and go: their room is used again, and the page is packed
+// afresh when only scattered room is left, with the images that stay still drawn right.
+TEST(ImagePage, RoomOfImagesThatWentIsUsedAgain) {
+    gfxtest::OpenWindow(64, 64);
+    Image stays = Filled(6, 6, {120, 0, 200});
+    DrawImage(stays, 0, 0);
+    for (int i = 0; i < 12000; ++i) {
+        Image passing = CreateImage(8 + i % 97, 8 + (i / 97) % 89, 1, FILTEREDIMAGE);
+        DrawImage(passing, 20, 20);
+        if (i % 500 == 0) draw::Flush();
+    }
+    Cls();
+    Image last = Filled(110, 100, {0, 200, 100});  // larger than any that went: no room of theirs fits
+    long calls = [&] {
+        draw::Flush();
+        draw::TakeStats();
+        DrawImage(stays, 0, 0);
+        DrawRect(10, 0, 2, 2);
+        DrawImage(last, 20, 0);
+        draw::Flush();
+        return draw::TakeStats().draw_calls;
+    }();
+    EXPECT_EQ(calls, 1) << "still one page";
+    EXPECT_EQ(stays->slots[0].texture, last->slots[0].texture);
+    EXPECT_EQ(PixelAt(0, 0), (Rgb{120, 0, 200}));
+    EXPECT_EQ(PixelAt(5, 5), (Rgb{120, 0, 200}));
+    EXPECT_EQ(PixelAt(21, 1), (Rgb{0, 200, 100}));
 }
 
 }  // namespace
