@@ -50,28 +50,25 @@ PFNGLBINDBUFFERPROC gl_bind_buffer = nullptr;
 PFNGLBUFFERDATAPROC gl_buffer_data = nullptr;
 PFNGLBUFFERSUBDATAPROC gl_buffer_sub_data = nullptr;
 
-// A buffer written front to back, one batch after another, and orphaned when full, so the
-// driver never waits for a draw still reading it and never copies client memory.
+// One buffer object per stream, reused by every batch and grown when a batch needs more, so
+// the driver never copies client memory. Each batch is written from the buffer's start: the
+// software driver takes the vertices in at the draw, and there a ring of offsets or a fresh
+// store per batch measured slower.
 struct StreamBuffer {
     GLenum target = 0;
     GLuint buffer = 0;
     size_t capacity = 0;
-    size_t used = 0;
 };
 StreamBuffer g_vertex_stream{GL_ARRAY_BUFFER};
 StreamBuffer g_index_stream{GL_ELEMENT_ARRAY_BUFFER};
 
-size_t Stream(StreamBuffer& s, const void* data, size_t bytes) {
+void Stream(StreamBuffer& s, const void* data, size_t bytes) {
     gl_bind_buffer(s.target, s.buffer);
-    if (bytes > s.capacity || s.used + bytes > s.capacity) {
-        s.capacity = std::max({s.capacity, bytes, size_t(1) << 20});
+    if (bytes > s.capacity) {
+        s.capacity = std::max({bytes, s.capacity * 2, size_t(1) << 20});
         gl_buffer_data(s.target, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
-        s.used = 0;
     }
-    size_t offset = s.used;
-    gl_buffer_sub_data(s.target, GLintptr(offset), GLsizeiptr(bytes), data);
-    s.used += (bytes + 15) & ~size_t(15);
-    return offset;
+    gl_buffer_sub_data(s.target, 0, GLsizeiptr(bytes), data);
 }
 
 template <class F>
@@ -86,7 +83,6 @@ void SetUpStreams() {
     Load(gl_buffer_sub_data, "glBufferSubData");
     for (StreamBuffer* s : {&g_vertex_stream, &g_index_stream}) {
         if (!s->buffer) gl_gen_buffers(1, &s->buffer);
-        s->used = s->capacity;  // the first batch gives the buffer its store
     }
 }
 
@@ -349,14 +345,13 @@ void Flush() {
     if (GraphicsOpen()) {
         ApplyBlend(g_batch_blend);
         glBindTexture(GL_TEXTURE_2D, g_batch_texture ? g_batch_texture : atlas::WhitePage());
-        size_t vertices = Stream(g_vertex_stream, g_vertices.data(), g_vertices.size() * sizeof(BatchVertex));
-        size_t indices = Stream(g_index_stream, g_indices.data(), g_indices.size() * sizeof(GLuint));
-        const char* base = reinterpret_cast<const char*>(vertices);
+        Stream(g_vertex_stream, g_vertices.data(), g_vertices.size() * sizeof(BatchVertex));
+        Stream(g_index_stream, g_indices.data(), g_indices.size() * sizeof(GLuint));
+        const char* base = nullptr;  // offsets into the vertex buffer
         glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), base + offsetof(BatchVertex, x));
         glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), base + offsetof(BatchVertex, u));
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), base + offsetof(BatchVertex, rgba));
-        glDrawElements(GL_TRIANGLES, GLsizei(g_indices.size()), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(indices));
+        glDrawElements(GL_TRIANGLES, GLsizei(g_indices.size()), GL_UNSIGNED_INT, nullptr);
         ++g_stats.draw_calls;
         g_stats.vertices += long(g_vertices.size());
     }
