@@ -44,6 +44,7 @@
 #include "mirrorpuzzle/player.h"
 #include "mirrorpuzzle/script.h"
 #include "mirrorpuzzle/states.h"
+#include "platform/atlas.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/drive.h"
@@ -276,7 +277,7 @@ FloorFrame BuildFloor(const std::vector<DrawCall>& calls) {
         }
         const bool textured = call.kind == DrawCall::Image || call.kind == DrawCall::Tile;
         if (textured && !call.image) continue;
-        const unsigned texture = textured ? platform::FrameTexture(*const_cast<platform::TImage*>(call.image), 0) : 0;
+        const unsigned texture = textured ? platform::atlas::Place(*const_cast<platform::TImage*>(call.image), 0).texture : 0;
         std::vector<FloorVertex> geometry = Geometry(call);
         if (geometry.empty()) continue;
         FloorStep* last = frame.steps.empty() ? nullptr : &frame.steps.back();
