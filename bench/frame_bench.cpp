@@ -401,14 +401,7 @@ void OpenPuzzle() {
     MakeFolder(MIRRORPUZZLE_DIR);
     for (int walls : kSyntheticWalls) WriteSyntheticMap(walls);
     platform::drive::Start({}, 100000, INT_MAX);
-    InitLua();
-    Game = std::make_unique<TGame>();
-    Game->Init();
-    StateMenu = std::make_unique<TStateMenu>();
-    StateMenu->Init();
-    StateIngame = std::make_unique<TStateIngame>();
-    StateWin = std::make_unique<TStateWin>();
-    Game->ActiveGamestate = StateMenu.get();
+    StartProgram();
 }
 
 // What a click on the map's row does.

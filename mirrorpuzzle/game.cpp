@@ -17,7 +17,7 @@ std::unique_ptr<TStateMenu> StateMenu;
 std::unique_ptr<TStateIngame> StateIngame;
 std::unique_ptr<TStateWin> StateWin;
 
-void RunProgram() {
+void StartProgram() {
     InitLua();
     Game = std::make_unique<TGame>();
     Game->Init();
@@ -26,6 +26,10 @@ void RunProgram() {
     StateIngame = std::make_unique<TStateIngame>();
     StateWin = std::make_unique<TStateWin>();
     Game->ActiveGamestate = StateMenu.get();
+}
+
+void RunProgram() {
+    StartProgram();
     Game->Main();
 }
 

@@ -65,3 +65,5 @@ extern std::unique_ptr<TStateWin> StateWin;
 
 // The program's top-level code, run once after platform::Start; it never returns.
 [[noreturn]] void RunProgram();
+// RunProgram up to its frame loop: the Lua state, the game, and the menu made active.
+void StartProgram();
