@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -81,8 +82,13 @@ void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
 bool OpenPng(PngReader& r, const std::string& path) {
-    r.file = std::fopen(path.c_str(), "rb");
-    if (!r.file) return false;
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    r.file = fdopen(fd, "rb");
+    if (!r.file) {
+        ::close(fd);
+        return false;
+    }
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
@@ -137,7 +143,7 @@ Image LoadImage(const std::string& path, int flags) {
     PngReader reader;
     uint32_t width = 0, height = 0;
     bool has_alpha = false;
-    if (!OpenPng(reader, NativePath(path)) || !ReadPngHeader(reader, width, height, has_alpha)) {
+    if (!OpenPng(reader, path) || !ReadPngHeader(reader, width, height, has_alpha)) {
         return nullptr;
     }
     Image image;
