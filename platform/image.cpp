@@ -81,6 +81,20 @@ struct PngReader {
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
+// Larger sides could not become one texture, and the header alone must not make us allocate
+// gigabytes for a small file.
+constexpr png_uint_32 kMaxPngSide = 8192;
+
+png_uint_32 MaxPngSide() {
+    png_uint_32 side = kMaxPngSide;
+    if (GraphicsOpen()) {
+        GLint gl_side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_side);
+        if (gl_side > 0 && png_uint_32(gl_side) < side) side = png_uint_32(gl_side);
+    }
+    return side;
+}
+
 bool OpenPng(PngReader& r, const std::string& path) {
     int fd = OpenRegularFile(path);
     if (fd < 0) return false;
@@ -92,7 +106,9 @@ bool OpenPng(PngReader& r, const std::string& path) {
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
-    return r.info != nullptr;
+    if (!r.info) return false;
+    png_set_user_limits(r.png, MaxPngSide(), MaxPngSide());  // checked when the header is read
+    return true;
 }
 
 // No C++ object may live in the two functions that libpng can jump out of.
