@@ -54,7 +54,8 @@ bool ReadsWithoutWaiting(const Reader& reader, const std::string& path, bool is_
 class SpecialFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(TEST_BINARY_DIR) / "platform_special_files";
+        dir_ = fs::path(TEST_BINARY_DIR) / "platform_special_files" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "folder");
         ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
