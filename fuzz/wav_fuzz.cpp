@@ -1,14 +1,12 @@
-// Any bytes as a WAV file through the platform's sample loader, and every conversion of what
-// it accepts.
+// Any bytes as a WAV file through the platform's decoder, and every conversion of what it
+// accepts.
 #include <cstdint>
 
 #include "input_file.h"
 #include "platform/audio_sample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = fuzz::Folder() + "/input.wav";
-    fuzz::Put(path, data, size);
-    platform::AudioSample sample = platform::LoadAudioSample(path);
+    platform::AudioSample sample = platform::DecodeWav(data, size);
     if (!sample) return 0;
     int frame = platform::BytesPerFrame(sample->format);
     fuzz::Check(frame > 0 && sample->length >= 0);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 
+#include "platform/audio_sample.h"
 #include "platform/bank.h"
 #include "platform/font.h"
 #include "platform/image.h"
@@ -22,6 +23,7 @@ namespace {
 
 const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kPng = std::string(TEST_SOURCE_DIR) + "/fixtures/gfx/rgb.png";
+const std::string kWav = std::string(TEST_SOURCE_DIR) + "/../../hornrush/data/horn.wav";
 
 struct Reader {
     const char* name;
@@ -35,6 +37,7 @@ const Reader kReaders[] = {
     {"TBank::Load", [](const std::string& p) { return TBank::Load(p) != nullptr; }, kPng},
     {"LoadImage", [](const std::string& p) { return LoadImage(p) != nullptr; }, kPng},
     {"LoadImageFont", [](const std::string& p) { return LoadImageFont(p, 14) != nullptr; }, kFont},
+    {"LoadAudioSample", [](const std::string& p) { return LoadAudioSample(p) != nullptr; }, kWav},
 };
 
 // Runs the reader; should it wait in open() for a FIFO's writer, the test fails and the FIFO
