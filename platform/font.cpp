@@ -139,10 +139,18 @@ Font MakeFont(FT_Face face, int pixel_size, bool smooth) {
 Font LoadFace(const std::string* path, int pixel_size, bool smooth) {
     FT_Library lib = Library();
     if (!lib || pixel_size <= 0) return nullptr;
+    // Read through the stream module rather than by FreeType's path, which would wait on a FIFO.
+    // The bytes must outlive the face, which is done with below.
+    std::vector<uint8_t> file;
+    if (path) {
+        auto bytes = ReadWholeFile(*path);
+        if (!bytes) return nullptr;
+        file = std::move(*bytes);
+    }
+    const FT_Byte* data = path ? file.data() : kBuiltinFontData;
+    FT_Long size = path ? FT_Long(file.size()) : FT_Long(kBuiltinFontSize);
     FT_Face face = nullptr;
-    FT_Error error = path ? FT_New_Face(lib, NativePath(*path).c_str(), 0, &face)
-                          : FT_New_Memory_Face(lib, kBuiltinFontData, FT_Long(kBuiltinFontSize), 0, &face);
-    if (error != 0) return nullptr;
+    if (FT_New_Memory_Face(lib, data, size, 0, &face) != 0) return nullptr;
     Font font = (face->face_flags & FT_FACE_FLAG_SCALABLE) ? MakeFont(face, pixel_size, smooth) : nullptr;
     FT_Done_Face(face);
     return font;

@@ -1,6 +1,7 @@
 #include "platform/image.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -61,13 +62,34 @@ struct PngReader {
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
+// Larger sides could not become one texture, and the header alone must not make us allocate
+// gigabytes for a small file.
+constexpr png_uint_32 kMaxPngSide = 8192;
+
+png_uint_32 MaxPngSide() {
+    png_uint_32 side = kMaxPngSide;
+    if (GraphicsOpen()) {
+        GLint gl_side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_side);
+        if (gl_side > 0 && png_uint_32(gl_side) < side) side = png_uint_32(gl_side);
+    }
+    return side;
+}
+
 bool OpenPng(PngReader& r, const std::string& path) {
-    r.file = std::fopen(path.c_str(), "rb");
-    if (!r.file) return false;
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    r.file = fdopen(fd, "rb");
+    if (!r.file) {
+        ::close(fd);
+        return false;
+    }
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!r.png) return false;
     r.info = png_create_info_struct(r.png);
-    return r.info != nullptr;
+    if (!r.info) return false;
+    png_set_user_limits(r.png, MaxPngSide(), MaxPngSide());  // checked when the header is read
+    return true;
 }
 
 // No C++ object may live in the two functions that libpng can jump out of.
@@ -112,7 +134,7 @@ Image LoadImage(const std::string& path, int flags) {
     PngReader reader;
     uint32_t width = 0, height = 0;
     bool has_alpha = false;
-    if (!OpenPng(reader, NativePath(path)) || !ReadPngHeader(reader, width, height, has_alpha)) {
+    if (!OpenPng(reader, path) || !ReadPngHeader(reader, width, height, has_alpha)) {
         return nullptr;
     }
     Image image;

@@ -2,13 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace platform {
 
@@ -67,6 +72,19 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// Reads up to size bytes; fewer only at the end of the file. -1 on an error.
+ssize_t ReadUpTo(int fd, char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 // The new file keeps the old one's permissions, or gets the usual ones for a new file.
 void SetModeFor(int fd, const std::string& target) {
     struct stat old;
@@ -79,22 +97,126 @@ void SetModeFor(int fd, const std::string& target) {
     ::fchmod(fd, 0666 & ~mask);
 }
 
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Makes the rename itself last through a power cut.
 void SyncFolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string folder = FolderOf(path);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-// Writes beside the target and renames over it on Close, so the target is always either
-// the old file or the whole new one.
+// True when the file is a regular file that holds exactly these bytes.
+bool HoldsBytes(const std::string& path, const std::string& bytes) {
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == bytes.size();
+    char chunk[1 << 14];
+    for (size_t at = 0; same && at < bytes.size(); at += sizeof chunk) {
+        size_t want = std::min(sizeof chunk, bytes.size() - at);
+        same = ReadUpTo(fd, chunk, want) == static_cast<ssize_t>(want) &&
+               std::memcmp(chunk, bytes.data() + at, want) == 0;
+    }
+    if (same) same = ReadUpTo(fd, chunk, 1) == 0;  // it did not grow meanwhile
+    ::close(fd);
+    return same;
+}
+
+// Temporaries are "." + name + "." + six letters or digits (mkstemp's), beside the file.
+// Each one is locked by its writer for as long as that writer lives: the lock goes with
+// the process, so a temporary that nobody holds was left by a write that was killed.
+std::string TempPattern(const std::string& target) {
+    return FolderOf(target) + "." + NameOf(target) + ".XXXXXX";
+}
+
+bool IsTempOf(const std::string& entry, const std::string& name) {
+    std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void RemoveIfStale(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
+void RemoveStaleTemps(const std::string& target) {
+    std::string folder = FolderOf(target), name = NameOf(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        if (IsTempOf(entry->d_name, name)) stale.push_back(folder + entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) RemoveIfStale(path);
+}
+
+// A new temporary for the target, locked; -1 when none can be made. A sweep by another
+// writer may take a fresh temporary in the moment before it is locked: then make another.
+int CreateTemp(const std::string& target, std::string& temp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = TempPattern(target);
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat held, named;
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked == 0 && ::fstat(fd, &held) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+            SameFile(held, named)) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Replaces the target with the bytes through a temporary renamed over it, so the target is
+// always either the old file or the whole new one. Bytes equal to the present ones change
+// nothing, not even the file's time: a game that stores the same time every frame costs a
+// read, not a write and an fsync.
+bool ReplaceFile(const std::string& target, const std::string& bytes) {
+    if (HoldsBytes(target, bytes)) return true;
+    std::string temp;
+    int fd = CreateTemp(target, temp);
+    if (fd < 0) return false;
+    RemoveStaleTemps(target);
+    SetModeFor(fd, target);
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    ::close(fd);  // only now: the lock keeps sweeps off the temporary until it is renamed
+    if (ok) SyncFolderOf(target);
+    return ok;
+}
+
+// Keeps the bytes until Close, then replaces the file with them at once.
 class FileWriter : public TStream {
 public:
-    FileWriter(std::string target, std::string temp, int fd)
-        : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+    explicit FileWriter(std::string target) : target_(std::move(target)) {}
     ~FileWriter() override { Close(); }
 
     bool Eof() override { return true; }
@@ -106,38 +228,29 @@ public:
     }
 
     void WriteBytes(const void* data, size_t size) override {
-        if (fd_ < 0 || failed_) return;
-        buffer_.append(static_cast<const char*>(data), size);
-        if (buffer_.size() >= kFlushSize) Flush();
+        if (!open_ || failed_) return;
+        try {
+            bytes_.append(static_cast<const char*>(data), size);
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+            bytes_ = std::string();
+        }
     }
 
     void Close() override { Commit(); }
 
     bool Commit() {
-        if (fd_ < 0) return committed_;
-        Flush();
-        bool ok = !failed_ && ::fsync(fd_) == 0;
-        ok = ::close(fd_) == 0 && ok;
-        fd_ = -1;
-        ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
-        if (!ok) ::unlink(temp_.c_str());
-        if (ok) SyncFolderOf(target_);
-        committed_ = ok;
-        return ok;
+        if (!open_) return committed_;
+        open_ = false;
+        committed_ = !failed_ && ReplaceFile(target_, bytes_);
+        bytes_ = std::string();
+        return committed_;
     }
 
 private:
-    static constexpr size_t kFlushSize = 1 << 16;
-
-    void Flush() {
-        if (!failed_ && !WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
-        buffer_.clear();
-    }
-
     std::string target_;
-    std::string temp_;
-    int fd_;
-    std::string buffer_;
+    std::string bytes_;
+    bool open_ = true;
     bool failed_ = false;
     bool committed_ = false;
 };
@@ -149,25 +262,33 @@ std::unique_ptr<FileWriter> OpenWriter(const std::string& path) {
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
     // Renaming over a file would get past its own write protection; refuse as opening would.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return nullptr;
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return nullptr;
-    SetModeFor(fd, target);
-    return std::make_unique<FileWriter>(target, temp, fd);
+    std::string folder = FolderOf(target);
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return nullptr;
+    return std::make_unique<FileWriter>(target);
 }
 
 }  // namespace
 
-Stream ReadStream(const std::string& path) {
-    std::string native = NativePath(path);
-    FILE* file = std::fopen(native.c_str(), "rb");
-    if (!file) return nullptr;
+int OpenRegularFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, and some devices wait as well.
+    int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(file);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+Stream ReadStream(const std::string& path) {
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return nullptr;
     }
     return std::make_unique<FileReader>(file);
@@ -176,21 +297,22 @@ Stream ReadStream(const std::string& path) {
 Stream WriteStream(const std::string& path) { return OpenWriter(path); }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-    std::string native = NativePath(path);
-    FILE* file = std::fopen(native.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    struct stat st;
-    bool ok = ::fstat(fileno(file), &st) == 0 && !S_ISDIR(st.st_mode);
-    uint8_t buffer[1 << 14];
-    while (ok) {
-        size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) ok = !std::ferror(file) && std::feof(file);
-        if (n < sizeof buffer) break;
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        std::vector<uint8_t> read;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) read.reserve(static_cast<size_t>(st.st_size));
+        uint8_t chunk[1 << 14];
+        ssize_t n;
+        while ((n = ReadUpTo(fd, reinterpret_cast<char*>(chunk), sizeof chunk)) > 0) {
+            read.insert(read.end(), chunk, chunk + n);
+        }
+        if (n == 0) bytes = std::move(read);
+    } catch (const std::bad_alloc&) {
     }
-    std::fclose(file);
-    if (!ok) return std::nullopt;
+    ::close(fd);
     return bytes;
 }
 

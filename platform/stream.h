@@ -24,10 +24,15 @@ public:
 };
 using Stream = std::unique_ptr<TStream>;
 
+// Every reader takes regular files only: a FIFO, a device or a folder is refused at once,
+// never waited on. A descriptor to read from, or -1; the caller closes it.
+int OpenRegularFile(const std::string& path);
+
 Stream ReadStream(const std::string& path);   // null when the file cannot be opened
 // The whole file is replaced when the stream is closed (written beside it, then renamed over
-// it), so a crash never leaves half a file. Null when it cannot be created; a write that
-// fails later is dropped quietly and the old file stays.
+// it), so a crash never leaves half a file; bytes equal to the file's present ones leave it
+// untouched. Null when it cannot be created; a write that fails later is dropped quietly and
+// the old file stays. A write also removes what killed writes of the same file left behind.
 Stream WriteStream(const std::string& path);
 
 // The whole file's bytes; nothing when it cannot be read.

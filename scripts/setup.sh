@@ -9,6 +9,7 @@ packages=(
   liblua5.1-0-dev libopenal-dev libopenal1
   libgtest-dev googletest
   xvfb xdotool x11-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -214,7 +214,7 @@ TEST_F(Round, GameOverIsWhiteTextAtTheTopLeft) {
         difficulty = 2;
         c::g(5);  // its popup, drawn last in the round's frame, leaves its own colour behind
     });
-    const DrawCall& popup = harness::frameOf(outcome.record, 0).back();
+    const DrawCall popup = harness::frameOf(outcome.record, 0).back();  // a copy: the frame is a temporary
     ASSERT_EQ(popup.kind, DrawCall::Text);
     ASSERT_NE(popup.r + popup.g + popup.b, 3 * 255);
     int shown = 0;
@@ -466,7 +466,10 @@ TEST(RoundSetup, SpawnItemsDrawsXThenYThenTheKind) {
             platform::SeedRnd(seed);
             spawnItems();
             std::vector<Placed> placed;
-            for (const auto& item : itemList) placed.push_back({item->b, item->a, &typeid(*item)});
+            for (const auto& item : itemList) {
+                const ga& drawn = *item;
+                placed.push_back({drawn.b, drawn.a, &typeid(drawn)});
+            }
             ASSERT_TRUE(placed == expected) << "seed " << seed;
             resetRound();
         }

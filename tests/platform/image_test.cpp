@@ -1,9 +1,12 @@
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "fixtures/gfx/window.h"
@@ -75,6 +78,62 @@ TEST(Image, UnreadableFilesGiveNoImageAndNullDrawsNothing) {
     MidHandleImage(none);
     EXPECT_EQ(ImageWidth(none), 0);
     EXPECT_EQ(PixelAt(8, 8), (Rgb{0, 0, 0}));
+}
+
+// A grey 8-bit PNG of the given size; `rows` of them carry data (all, when negative), so a
+// huge header can come with a tiny body.
+std::string GreyPng(uint32_t width, uint32_t height, long rows = -1) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        std::string body = type + data;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+        return be32(uint32_t(data.size())) + body + be32(uint32_t(crc));
+    };
+    std::string raw;
+    for (long y = 0; y < (rows < 0 ? long(height) : rows); ++y) raw += '\0' + std::string(width, '\x40');
+    std::string packed(compressBound(uLong(raw.size())), '\0');
+    uLongf packed_size = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+             reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+    packed.resize(packed_size);
+    std::string header = be32(width) + be32(height) + std::string{8, 0, 0, 0, 0};
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+long PeakKilobytes() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(Image, SidesOver8192AreRefusedFromTheHeaderAlone) {
+    std::string path = std::string(TEST_BINARY_DIR) + "/platform_image_side.png";
+    struct Case {
+        uint32_t width, height;
+        bool loads;
+    } cases[] = {
+        {8192, 1, true}, {1, 8192, true}, {8193, 1, false}, {1, 8193, false}, {70000, 1, false},
+    };
+    for (bool window : {false, true}) {
+        if (window) gfxtest::OpenWindow(16, 16);  // now the GL's own limit counts as well
+        for (const Case& c : cases) {
+            std::ofstream(path, std::ios::binary) << GreyPng(c.width, c.height);
+            Image image = LoadImage(path);
+            EXPECT_EQ(image != nullptr, c.loads) << c.width << " x " << c.height << ", window " << window;
+            if (image) {
+                EXPECT_EQ(Texel(image, int(c.width) - 1, int(c.height) - 1), (Rgba{64, 64, 64, 255}));
+            }
+        }
+    }
+    // 16384 x 16384 in a few hundred bytes: 1 GiB of pixels, were it believed.
+    std::string bomb = GreyPng(16384, 16384, 2);
+    ASSERT_LT(bomb.size(), 1000u);
+    std::ofstream(path, std::ios::binary) << bomb;
+    long before = PeakKilobytes();
+    EXPECT_EQ(LoadImage(path), nullptr);
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "kilobytes taken for a refused image";
 }
 
 TEST(Image, LoadedBeforeTheWindowDrawsOnceItIsOpen) {

@@ -1,5 +1,6 @@
 #include "platform/stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "child.h"
 
@@ -151,6 +153,104 @@ TEST_F(StreamTest, WriterKilledMidWriteLeavesTheOldFileWhole) {
     ::kill(writer.pid, SIGKILL);
     EXPECT_EQ(writer.Wait(), -1);
     EXPECT_EQ(Get("db.dat"), old);
+}
+
+TEST_F(StreamTest, BytesEqualToTheFilesLeaveItUntouched) {
+    struct Case {
+        const char* name;
+        std::string present;  // empty name: no file
+        std::string written;
+        bool untouched;
+    } cases[] = {
+        {"same line", "7\r\n", "7\r\n", true},
+        {"same empty file", "", "", true},
+        {"same bytes with a NUL", std::string("\xFF\0\x01", 3), std::string("\xFF\0\x01", 3), true},
+        {"one byte differs", "7\r\n", "8\r\n", false},
+        {"written bytes are a prefix", "7\r\n1\r\n", "7\r\n", false},
+        {"present bytes are a prefix", "7\r\n", "7\r\n1\r\n", false},
+    };
+    for (const auto& c : cases) {
+        Put("t.txt", c.present);
+        // An old time, so that a rewrite within the same clock tick still shows.
+        timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Path("t.txt").c_str(), old_times, 0), 0);
+        struct stat before, after;
+        ASSERT_EQ(::stat(Path("t.txt").c_str(), &before), 0);
+        EXPECT_TRUE(WriteWholeFile(Path("t.txt"), c.written.data(), c.written.size())) << c.name;
+        ASSERT_EQ(::stat(Path("t.txt").c_str(), &after), 0);
+        EXPECT_EQ(Get("t.txt"), c.written) << c.name;
+        bool same_file = before.st_ino == after.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec;
+        EXPECT_EQ(same_file, c.untouched) << c.name;
+        EXPECT_EQ(Entries(), (Lines{"t.txt"})) << c.name;
+    }
+    // The same through a stream of lines, as the times files are written.
+    Put("t.txt", "1234\r\n0\r\n");
+    auto out = WriteStream(Path("t.txt"));
+    ASSERT_TRUE(out);
+    struct stat before, after;
+    ASSERT_EQ(::stat(Path("t.txt").c_str(), &before), 0);
+    out->WriteLine("7");
+    out->WriteLine("1");
+    out->Close();
+    ASSERT_EQ(::stat(Path("t.txt").c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "new bytes make a new file";
+    ASSERT_TRUE(out = WriteStream(Path("t.txt")));
+    out->WriteLine("7");
+    out->WriteLine("1");
+    out->Close();
+    ASSERT_EQ(::stat(Path("t.txt").c_str(), &before), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the same lines again";
+}
+
+TEST_F(StreamTest, AWriteSweepsTheFilesTemporariesThatNoLiveWriterHolds) {
+    Put(".t.txt.held01", "a live writer's");
+    Child holder({PROBE_PATH, "lock", Path(".t.txt.held01")});
+    ASSERT_GT(holder.pid, 0);
+    ASSERT_EQ(holder.Read(8), "locked\r\n");
+    const Lines kept = {
+        ".t.txt.AbC12",   // not six characters
+        ".t.txt.AbC1234",
+        ".t.txt.AbC12-",
+        ".t.txt.held01",  // held by a running process
+        ".t.txtx.AbC123", // another file's
+        ".u.txt.AbC123",
+        "t.txt.AbC123",   // not hidden
+    };
+    for (const auto& name : kept) {
+        if (!fs::exists(dir_ / name)) Put(name, "keep");
+    }
+    Put(".t.txt.AbC123", "a killed write's");
+    Put(".t.txt.000000", "another killed write's");
+    ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "new", 3));
+    Lines want = kept;
+    want.push_back("t.txt");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Entries(), want);
+    EXPECT_EQ(Get(".t.txt.held01"), "a live writer's");
+
+    // Once its process is gone nothing holds it any more.
+    ::kill(holder.pid, SIGKILL);
+    holder.Wait();
+    ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "newer", 5));
+    EXPECT_FALSE(fs::exists(dir_ / ".t.txt.held01"));
+    EXPECT_EQ(Get("t.txt"), "newer");
+}
+
+TEST_F(StreamTest, WritersOfOneFileAtOnceNeverSweepEachOthersTemporaries) {
+    constexpr int kWrites = 60;
+    auto writer = [this](char mark, int* failures) {
+        for (int i = 0; i < kWrites; ++i) {
+            std::string bytes(1 + i % 7, mark);
+            if (!WriteWholeFile(Path("t.txt"), bytes.data(), bytes.size())) ++*failures;
+        }
+    };
+    int failures_a = 0, failures_b = 0;
+    std::thread a(writer, 'a', &failures_a), b(writer, 'b', &failures_b);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures_a, 0);
+    EXPECT_EQ(failures_b, 0);
+    EXPECT_EQ(Entries(), (Lines{"t.txt"}));
 }
 
 TEST_F(StreamTest, FileTypeTellsFilesFromFolders) {
