@@ -3,6 +3,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cmath>
@@ -67,13 +68,8 @@ void PngWarning(png_structp, png_const_charp) {}
 constexpr png_uint_32 kMaxPngSide = 8192;
 
 png_uint_32 MaxPngSide() {
-    png_uint_32 side = kMaxPngSide;
-    if (GraphicsOpen()) {
-        GLint gl_side = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_side);
-        if (gl_side > 0 && png_uint_32(gl_side) < side) side = png_uint_32(gl_side);
-    }
-    return side;
+    int gl_side = MaxTextureSize();
+    return gl_side > 0 ? std::min(kMaxPngSide, png_uint_32(gl_side)) : kMaxPngSide;
 }
 
 bool OpenPng(PngReader& r, const std::string& path) {
