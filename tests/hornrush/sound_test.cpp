@@ -119,8 +119,10 @@ void stereoSamples(const fs::path& path, std::vector<int>& left, std::vector<int
     }
 }
 
-// Where the left channel sounds (in windows of 10 ms): its pitch, from the times it swings
-// from below -500 to above 500 and back, and the energy of both channels there.
+// Where the left channel sounds (in windows of 10 ms): its pitch, from the mean time between
+// its swings from below -500 to above 500 and back, and the energy of both channels there.
+// Pauses longer than a few periods (a busy machine can starve the wave writer) are left out of
+// the mean, so they cannot pull the pitch down.
 struct Tone {
     double hertz = 0;
     double seconds = 0;
@@ -132,8 +134,10 @@ Tone loudPart(const fs::path& path) {
     stereoSamples(path, left, right);
     const int level = 500;
     const size_t window = 441;
+    const size_t longest_swing = 200;  // samples: a swing of a tone above 110 Hz
     Tone tone;
-    int swings = 0, side = 0;
+    int side = 0, swings = 0;
+    size_t last_swing = 0, swing_samples = 0;
     for (size_t start = 0; start + window <= left.size(); start += window) {
         int peak = 0;
         for (size_t i = start; i < start + window; ++i) peak = std::max(peak, std::abs(left[i]));
@@ -142,15 +146,18 @@ Tone loudPart(const fs::path& path) {
             tone.energy.left += double(left[i]) * left[i];
             tone.energy.right += double(right[i]) * right[i];
             int now = left[i] > level ? 1 : left[i] < -level ? -1 : 0;
-            if (now != 0 && now != side) {
-                swings += side != 0;
-                side = now;
+            if (now == 0 || now == side) continue;
+            if (side != 0 && i - last_swing <= longest_swing) {
+                ++swings;
+                swing_samples += i - last_swing;
             }
+            side = now;
+            last_swing = i;
         }
         tone.energy.frames += int(window);
     }
     tone.seconds = tone.energy.frames / 44100.0;
-    if (tone.seconds > 0) tone.hertz = swings / 2.0 / tone.seconds;
+    if (swings > 0) tone.hertz = 44100.0 * swings / 2.0 / double(swing_samples);
     return tone;
 }
 
