@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "platform/graphics.h"
@@ -71,9 +74,29 @@ struct FileRun {
     const char* path;
 };
 
+// Read through the platform so that a FIFO or device in place of a script is refused at once
+// instead of blocking the game. The file's bytes are gone before anything can raise an error,
+// since a Lua error unwinds past C++ destructors.
 int RunFile(lua_State* L) {
     const auto* run = static_cast<const FileRun*>(lua_touserdata(L, 1));
-    if (luaL_loadfile(L, run->path) != 0) return lua_error(L);
+    const char* chunk = lua_pushfstring(L, "@%s", run->path);
+    enum { Loaded, Unreadable, OutOfMemory, Refused } outcome = Loaded;
+    try {
+        std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(run->path);
+        if (!bytes) {
+            outcome = Unreadable;
+        } else if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunk) != 0) {
+            outcome = Refused;
+        }
+    } catch (const std::bad_alloc&) {
+        outcome = OutOfMemory;
+    }
+    switch (outcome) {
+        case Unreadable: return luaL_error(L, "cannot read %s", run->path);
+        case OutOfMemory: return luaL_error(L, "not enough memory");
+        case Refused: return lua_error(L);
+        case Loaded: break;
+    }
     lua_call(L, 0, 0);
     return 0;
 }

@@ -1,6 +1,13 @@
 #include "mirrorpuzzle/map.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "harness.h"
 #include "platform/clock.h"
@@ -89,6 +96,30 @@ TEST(GameMap, BrokenScriptsAreIgnored) {
         EXPECT_EQ(StateIngame->Map->BestTime, 4321) << "the times file is read after a failed script";
         game.Frame();  // and the map plays on
     }
+}
+
+TEST(GameMap, AFifoInPlaceOfTheMapScriptIsSkippedWithoutWaiting) {
+    harness::TestGame game;
+    game.folder.Write("maps/times/Fifo.txt", "4321\r\n1\r\n");
+    ASSERT_EQ(::mkfifo("maps/Fifo.lua", 0600), 0);
+    game.Init();
+    game.InitStates();
+    // Should the load wait on the FIFO, a writer that gives up after five seconds frees it.
+    std::atomic<bool> loaded = false, waited = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 50 && !loaded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (loaded) return;
+        waited = true;
+        int fd = ::open("maps/Fifo.lua", O_WRONLY);
+        if (fd >= 0) ::close(fd);
+    });
+    game.PlayMap("Fifo");
+    loaded = true;
+    rescue.join();
+    EXPECT_FALSE(waited) << "the map load waited on the FIFO";
+    EXPECT_EQ(StateIngame->Map->AntimatterList.Count(), 0);
+    EXPECT_EQ(StateIngame->Map->BestTime, 4321);
+    game.Frame();
 }
 
 TEST(GameMap, CageOpensInTheFirstFrameAfterFiveHundredMs) {
