@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,6 +23,37 @@ int g_height = 0;
 int g_swap_interval = -1;  // unknown until the first present
 float g_clear[3] = {0, 0, 0};
 bool g_clipped = false;  // the scissor test is on for a viewport smaller than the window
+
+// Without vsync nothing stops the CPU from queueing frames faster than a software driver draws
+// them, and each queued frame holds its own copy of the geometry: hundreds of MB over a long
+// run. Waiting at each present for the frame two before it keeps the queue short and still lets
+// the next frame be built while the last one is drawn.
+constexpr int kFramesInFlight = 2;
+PFNGLFENCESYNCPROC gl_fence_sync = nullptr;
+PFNGLCLIENTWAITSYNCPROC gl_client_wait_sync = nullptr;
+PFNGLDELETESYNCPROC gl_delete_sync = nullptr;
+GLsync g_fences[kFramesInFlight] = {};
+int g_next_fence = 0;
+
+void SetUpFences() {
+    if (gl_fence_sync || !SDL_GL_ExtensionSupported("GL_ARB_sync")) return;
+    gl_fence_sync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+    gl_client_wait_sync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    gl_delete_sync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    if (!gl_client_wait_sync || !gl_delete_sync) gl_fence_sync = nullptr;
+}
+
+void ThrottleFrames() {
+    if (!gl_fence_sync) return;
+    GLsync& oldest = g_fences[g_next_fence];
+    if (oldest) {
+        // A second at most: a stuck driver must not hang the game.
+        gl_client_wait_sync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+        gl_delete_sync(oldest);
+    }
+    oldest = gl_fence_sync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    g_next_fence = (g_next_fence + 1) % kFramesInFlight;
+}
 
 void SetProjection() {
     glViewport(0, 0, g_width, g_height);
@@ -79,6 +111,7 @@ bool OpenWindow(int width, int height, int depth) {
         return false;
     }
     SDL_GL_MakeCurrent(g_window, g_context);
+    SetUpFences();
     // Images held by globals die after this; they must not touch OpenGL while the process ends.
     std::atexit([] { g_context = nullptr; });
     int x = 0, y = 0;
@@ -148,6 +181,7 @@ void Flip(bool vsync) {
             g_swap_interval = interval;
         }
         SDL_GL_SwapWindow(g_window);
+        ThrottleFrames();
     }
     PollEvents();
 }

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <fstream>
 
 #include "fixtures/gfx/window.h"
 #include "platform/input.h"
@@ -101,6 +104,31 @@ TEST(Graphics, ReopeningResizesTheWindowAndKeepsTextures) {
     Cls();
     DrawImage(dot, 79, 49);
     EXPECT_EQ(PixelAt(79, 49), (Rgb{0, 255, 0}));
+}
+
+long ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// Unthrottled, the software driver queues frames and their geometry: this loop grew by
+// hundreds of MB.
+TEST(Graphics, FramesWithoutVsyncDoNotPileUpInMemory) {
+    gfxtest::OpenWindow(640, 480);
+    auto frame = [](int n) {
+        Cls();
+        for (int i = 0; i < 60; ++i) {
+            SetColor(i * 4, 255 - i * 4, (n + i) % 256);
+            DrawOval(float((i * 37 + n) % 600) - 50, float((i * 53) % 440) - 50, 100, 100);
+        }
+        Flip(false);
+    };
+    for (int n = 0; n < 50; ++n) frame(n);
+    const long before = ResidentMb();
+    for (int n = 0; n < 500; ++n) frame(n);
+    EXPECT_LT(ResidentMb() - before, 40) << "MB grown over 500 frames";
 }
 
 TEST(Graphics, BadWindowSizeFails) {
