@@ -340,6 +340,10 @@ void EndPrimitive() {
 
 namespace draw {
 
+// With a buffer bound, OpenGL takes an offset into it in place of a pointer; arithmetic on a
+// null pointer would be undefined, so the offset becomes the pointer's value directly.
+static const void* BufferOffset(size_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+
 void Flush() {
     if (g_vertices.empty()) return;
     if (GraphicsOpen()) {
@@ -347,10 +351,9 @@ void Flush() {
         glBindTexture(GL_TEXTURE_2D, g_batch_texture ? g_batch_texture : atlas::WhitePage());
         Stream(g_vertex_stream, g_vertices.data(), g_vertices.size() * sizeof(BatchVertex));
         Stream(g_index_stream, g_indices.data(), g_indices.size() * sizeof(GLuint));
-        const char* base = nullptr;  // offsets into the vertex buffer
-        glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), base + offsetof(BatchVertex, x));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), base + offsetof(BatchVertex, u));
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), base + offsetof(BatchVertex, rgba));
+        glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), BufferOffset(offsetof(BatchVertex, x)));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(BatchVertex), BufferOffset(offsetof(BatchVertex, u)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BatchVertex), BufferOffset(offsetof(BatchVertex, rgba)));
         glDrawElements(GL_TRIANGLES, GLsizei(g_indices.size()), GL_UNSIGNED_INT, nullptr);
         ++g_stats.draw_calls;
         g_stats.vertices += long(g_vertices.size());
