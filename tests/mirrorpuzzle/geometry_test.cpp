@@ -32,7 +32,7 @@ TEST(CirclesOverlap, TouchingCountsAsOverlap) {
     }
 }
 
-TEST(LinesIntersect, SpecialCasesNudgesAndEnds) {
+TEST(LinesIntersect, EdgeCasesNudgesAndEnds) {
     struct Case {
         const char* name;
         float x1, y1, x2, y2, x3, y3, x4, y4;

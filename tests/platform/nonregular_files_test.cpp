@@ -54,10 +54,10 @@ bool ReadsWithoutWaiting(const Reader& reader, const std::string& path, bool is_
     return result.get();
 }
 
-class SpecialFiles : public ::testing::Test {
+class NonRegularFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(TEST_BINARY_DIR) / "platform_special_files" /
+        dir_ = fs::path(TEST_BINARY_DIR) / "platform_nonregular_files" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "folder");
@@ -66,7 +66,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(SpecialFiles, ReadersRefuseFifosDevicesAndFoldersWithoutWaiting) {
+TEST_F(NonRegularFiles, ReadersRefuseFifosDevicesAndFoldersWithoutWaiting) {
     struct Path {
         std::string path;
         bool is_fifo;
@@ -85,7 +85,7 @@ TEST_F(SpecialFiles, ReadersRefuseFifosDevicesAndFoldersWithoutWaiting) {
     }
 }
 
-TEST_F(SpecialFiles, ReadersStillTakeRegularFilesAndLinksToThem) {
+TEST_F(NonRegularFiles, ReadersStillTakeRegularFilesAndLinksToThem) {
     for (const Reader& reader : kReaders) {
         fs::path link = dir_ / (std::string(reader.name) + ".link");
         fs::create_symlink(reader.good_file, link);
