@@ -10,9 +10,7 @@ seconds="${FUZZ_SECONDS:-20}"
 work="$build/fuzz-runs"
 rm -rf "$work"
 mkdir -p "$work"
-export ASAN_OPTIONS="detect_leaks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/sanitize.supp:print_suppressions=0"
+source "$root/scripts/sanitize-options.sh"
 
 passed=0
 failed=0

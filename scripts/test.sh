@@ -20,7 +20,5 @@ cmake --build "$sanitize" -j "$jobs"
 
 bash "$root/scripts/fuzz.sh" "$sanitize"
 
-export ASAN_OPTIONS="detect_leaks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/scripts/sanitize.supp:print_suppressions=0"
+source "$root/scripts/sanitize-options.sh"
 (cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 900)
