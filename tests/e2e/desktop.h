@@ -2,6 +2,7 @@
 // it, its window found and typed or clicked at through xdotool.
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,10 +43,10 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 // Starts a program; the environment is ours with `unset` removed and `extra` added (replacing
-// entries of the same name). Standard input is empty.
+// entries of the same name). Standard input is empty; `pass`, when given, becomes its fd 3.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {},
                    const std::vector<std::string>& unset = {}, const fs::path& out = "/dev/null",
-                   const fs::path& err = "/dev/null") {
+                   const fs::path& err = "/dev/null", int pass = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -65,10 +66,26 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (pass >= 0) posix_spawn_file_actions_adddup2(&actions, pass, 3);
     pid_t pid = -1;
     if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// A line read from `fd` within the time, without its newline; empty when none came.
+inline std::string ReadLine(int fd, std::chrono::milliseconds limit) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char c = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        if (read(fd, &c, 1) != 1) return {};  // the writer ended first
+        if (c == '\n') return line;
+        line += c;
+    }
+    return {};
 }
 
 // The exit status once the process ends within the time (128 + signal when killed), or nothing.
@@ -82,22 +99,24 @@ inline std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds limit) {
     return std::nullopt;
 }
 
-// An X server of its own, on the first free display from `firstDisplay` on. With a screen
-// folder, the server also keeps its screen there as a file (XWD format).
+// An X server of its own on a display that the server picks itself, so that tests running
+// side by side can never take the same one. With a screen folder, the server also keeps its
+// screen there as a file (XWD format).
 class XServer {
 public:
-    explicit XServer(const std::string& screen, int firstDisplay, const fs::path& screenFolder = {})
+    explicit XServer(const std::string& screen, const fs::path& screenFolder = {})
         : screenFile_(screenFolder.empty() ? fs::path() : screenFolder / "Xvfb_screen0") {
-        for (int n = firstDisplay + getpid() % 300; n < 1000 && pid_ < 0; n += 11) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            display_ = ":" + std::to_string(n);
-            std::vector<std::string> argv = {"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp"};
-            if (!screenFolder.empty()) argv.insert(argv.end(), {"-fbdir", screenFolder.string()});
-            pid_ = Spawn(argv);
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-            if (!fs::exists(socket)) stop();
-        }
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        // The server writes its display number to fd 3 once it takes connections.
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        if (!screenFolder.empty()) argv.insert(argv.end(), {"-fbdir", screenFolder.string()});
+        pid_ = Spawn(argv, {}, {}, "/dev/null", "/dev/null", ready[1]);
+        close(ready[1]);
+        const std::string number = ReadLine(ready[0], 10s);
+        close(ready[0]);
+        if (number.empty()) stop();
+        display_ = ":" + number;
     }
     ~XServer() { stop(); }
     XServer(const XServer&) = delete;

@@ -238,7 +238,7 @@ protected:
     }
 
     XLib xlib;
-    XServer x{"1024x768x24", 400};
+    XServer x{"1024x768x24"};
     fs::path folder;
 };
 

@@ -63,7 +63,7 @@ TEST(HornrushStart, ShowsTheMenuAndEndsWithStatusZeroOnEscape) {
     }
     fs::permissions(work / "game" / "hornrush", fs::perms::owner_all);
 
-    desktop::XServer x("1024x768x24", 160, work / "screen");
+    desktop::XServer x("1024x768x24", work / "screen");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     fs::current_path(work);  // not the program's folder: it must find its data by itself
     desktop::Program game(x, {(work / "game" / "hornrush").string(), "--quiet"}, {"SDL_VIDEODRIVER=x11"}, {}, work);

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 TEST(MirrorpuzzleStart, OpensTrunkwellWindowAndEndsOnEscape) {
     const fs::path program = fs::path(TEST_BINARY_DIR) / "mirrorpuzzle" / "mirrorpuzzle";
     ASSERT_TRUE(fs::exists(program)) << program;
-    desktop::XServer x("1280x1024x24", 140);
+    desktop::XServer x("1280x1024x24");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
 
     const fs::path work = fs::path(TEST_BINARY_DIR) / ("mirrorpuzzle_start." + std::to_string(getpid()));

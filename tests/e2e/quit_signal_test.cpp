@@ -32,7 +32,7 @@ TEST(QuitSignal, EndsTrunkwellInsideAMap) {
          "io.open('playing', 'w'):close() SetPlayerPosition(100, 100) AddAntimatter(900, 700)"},
         {"an init that never returns", SIGINT, "io.open('playing', 'w'):close() while true do end"},
     };
-    desktop::XServer x("1280x1024x24", 180);
+    desktop::XServer x("1280x1024x24");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     for (const Case& c : cases) {
         const fs::path work = fs::path(TEST_BINARY_DIR) / ("quit_signal_trunkwell." + std::to_string(getpid()));
@@ -73,7 +73,7 @@ TEST(QuitSignal, EndsHornrushInsideARoundAndWritesItsProgress) {
         fs::copy_file(built / file, work / file);
     }
 
-    desktop::XServer x("1024x768x24", 190);
+    desktop::XServer x("1024x768x24");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     desktop::Program game(x, {(work / "hornrush").string(), "--quiet"}, {"SDL_VIDEODRIVER=x11"}, {}, work);
     ASSERT_TRUE(game.waitForWindow()) << game.standardError();
