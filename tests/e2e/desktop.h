@@ -108,8 +108,10 @@ public:
         : screenFile_(screenFolder.empty() ? fs::path() : screenFolder / "Xvfb_screen0") {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) return;
-        // The server writes its display number to fd 3 once it takes connections.
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        // The server writes its display number to fd 3 once it takes connections. Without
+        // -noreset it starts afresh whenever its last client leaves (each xdotool run), and a
+        // program connecting in that moment is refused.
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"};
         if (!screenFolder.empty()) argv.insert(argv.end(), {"-fbdir", screenFolder.string()});
         pid_ = Spawn(argv, {}, {}, "/dev/null", "/dev/null", ready[1]);
         close(ready[1]);
