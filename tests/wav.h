@@ -18,8 +18,6 @@ inline void Put(std::string& out, uint32_t value, int bytes, Order order = Order
     }
 }
 
-inline void PutLE(std::string& out, uint32_t value, int bytes) { Put(out, value, bytes, Order::Little); }
-
 // One chunk: its id, its size and its body, with the pad byte that follows an odd body.
 inline std::string Chunk(Order order, const std::string& id, const std::string& body, bool pad = true) {
     std::string out = id;

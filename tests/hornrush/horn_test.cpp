@@ -266,11 +266,7 @@ TEST_F(Horn, TkDrawsEveryHornWithTheOffsetAndSkEmptiesTheList) {
     auto second = u::f(200, 50, 0, 0);
     playerX = playerY = 500;
 
-    platform::drive::Start({});
-    platform::drive::StartRecording();
-    EXPECT_EQ(u::tk(5, -5), 0);
-    auto record = platform::drive::TakeRecord();
-    platform::drive::Stop();
+    const auto record = harness::drive({}, [] { EXPECT_EQ(u::tk(5, -5), 0); }).record;
     ASSERT_EQ(record.size(), 2u) << "the horns only";
     EXPECT_EQ(record[0].image, hornImage.get());
     EXPECT_EQ((std::vector<float>{record[0].x, record[0].y}), (std::vector<float>{105, 95}));

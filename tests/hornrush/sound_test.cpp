@@ -65,58 +65,58 @@ void writeLeftToneRifx(const fs::path& path) {
     testwav::WriteWav(path.string(), 2, 16, rate, data, testwav::Order::Big);
 }
 
+// The format and the data chunk's two channels of a 16-bit stereo wave file.
+struct Stereo {
+    int channels = 0, bits = 0;
+    bool data = false;
+    std::vector<int> left, right;
+};
+
+Stereo readStereo(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto u16 = [&](size_t at) { return uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
+    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    Stereo wave;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        std::string id(bytes.begin() + at, bytes.begin() + at + 4);
+        size_t size = u32(at + 4);
+        if (id == "fmt ") {
+            wave.channels = int(u16(at + 10));
+            wave.bits = int(u16(at + 22));
+        } else if (id == "data") {
+            wave.data = true;
+            size = std::min(size, bytes.size() - at - 8);
+            for (size_t i = at + 8; i + 4 <= at + 8 + size; i += 4) {
+                wave.left.push_back(int16_t(u16(i)));
+                wave.right.push_back(int16_t(u16(i + 2)));
+            }
+            return wave;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wave;
+}
+
 struct Energy {
     double left = 0, right = 0;
     int frames = 0;
 };
 
-// Sums the squared samples of each channel of a 16-bit stereo wave file.
+// Sums the squared samples of each channel.
 Energy channelEnergy(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto u16 = [&](size_t at) { return uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
-    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    const Stereo wave = readStereo(path);
+    if (wave.data) {
+        EXPECT_EQ(wave.channels, 2);
+        EXPECT_EQ(wave.bits, 16);
+    }
     Energy energy;
-    int channels = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        std::string id(bytes.begin() + at, bytes.begin() + at + 4);
-        size_t size = u32(at + 4);
-        if (id == "fmt ") {
-            channels = int(u16(at + 10));
-            bits = int(u16(at + 22));
-        } else if (id == "data") {
-            EXPECT_EQ(channels, 2);
-            EXPECT_EQ(bits, 16);
-            size = std::min(size, bytes.size() - at - 8);
-            for (size_t i = at + 8; i + 4 <= at + 8 + size; i += 4) {
-                double l = int16_t(u16(i)), r = int16_t(u16(i + 2));
-                energy.left += l * l;
-                energy.right += r * r;
-                ++energy.frames;
-            }
-        }
-        at += 8 + size + (size & 1);
+    for (size_t i = 0; i < wave.left.size(); ++i) {
+        energy.left += double(wave.left[i]) * wave.left[i];
+        energy.right += double(wave.right[i]) * wave.right[i];
+        ++energy.frames;
     }
     return energy;
-}
-
-// The two channels of the data chunk of a 16-bit stereo wave file.
-void stereoSamples(const fs::path& path, std::vector<int>& left, std::vector<int>& right) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto u32 = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) | uint32_t(bytes[at + 3]) << 24; };
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        size_t size = u32(at + 4);
-        if (std::string(bytes.begin() + at, bytes.begin() + at + 4) == "data") {
-            size = std::min(size, bytes.size() - at - 8);
-            for (size_t i = at + 8; i + 4 <= at + 8 + size; i += 4) {
-                left.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-                right.push_back(int16_t(bytes[i + 2] | bytes[i + 3] << 8));
-            }
-            return;
-        }
-        at += 8 + size + (size & 1);
-    }
 }
 
 // Where the left channel sounds (in windows of 10 ms): its pitch, from the mean time between
@@ -130,8 +130,9 @@ struct Tone {
 };
 
 Tone loudPart(const fs::path& path) {
-    std::vector<int> left, right;
-    stereoSamples(path, left, right);
+    const Stereo wave = readStereo(path);
+    const std::vector<int>& left = wave.left;
+    const std::vector<int>& right = wave.right;
     const int level = 500;
     const size_t window = 441;
     const size_t longest_swing = 200;  // samples: a swing of a tone above 110 Hz

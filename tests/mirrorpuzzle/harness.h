@@ -24,6 +24,7 @@
 #include "platform/draw.h"
 #include "platform/drive.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/system.h"
 
 namespace harness {
@@ -194,6 +195,27 @@ inline std::vector<TextAt> Texts(const std::vector<DrawCall>& record) {
 }
 inline std::ostream& operator<<(std::ostream& out, const TextAt& t) {
     return out << '"' << t.text << "\" at (" << t.x << ", " << t.y << ")";
+}
+
+// Whether a text is among the record's calls.
+inline bool Shows(const std::vector<DrawCall>& record, const std::string& text) {
+    for (const DrawCall& call : record) {
+        if (call.kind == DrawCall::Text && call.text == text) return true;
+    }
+    return false;
+}
+
+// Script pieces: a left click, an Escape press and a pointer move in one frame.
+inline void Click(std::vector<Event>& script, int frame) {
+    script.push_back({frame, Event::ButtonDown, platform::MOUSE_LEFT});
+    script.push_back({frame, Event::ButtonUp, platform::MOUSE_LEFT});
+}
+inline void Escape(std::vector<Event>& script, int frame) {
+    script.push_back({frame, Event::KeyDown, platform::KEY_ESCAPE});
+    script.push_back({frame, Event::KeyUp, platform::KEY_ESCAPE});
+}
+inline void Move(std::vector<Event>& script, int frame, int x, int y) {
+    script.push_back({frame, Event::MouseMove, 0, x, y});
 }
 
 // The calls that drew this image.

@@ -37,17 +37,8 @@ void* BudgetAlloc(void* ud, void* block, size_t old_size, size_t new_size) {
     return moved;
 }
 
-void Click(std::vector<Event>& script, int frame) {
-    script.push_back({frame, Event::ButtonDown, platform::MOUSE_LEFT});
-    script.push_back({frame, Event::ButtonUp, platform::MOUSE_LEFT});
-}
-
-bool Shows(const std::vector<DrawCall>& frame, const std::string& text) {
-    for (const DrawCall& call : frame) {
-        if (call.kind == DrawCall::Text && call.text == text) return true;
-    }
-    return false;
-}
+using harness::Click;
+using harness::Shows;
 
 // The pack's one map chosen from the menu in frame 1 and 3; `extra` follows.
 std::vector<Event> ChooseTheMap(std::vector<Event> extra) {

@@ -109,14 +109,8 @@ TEST(MapPack, LinesThatLeadOutOfTheGameFolderAreLeftOut) {
 TEST(MapPack, APackLineReadsAndWritesNothingOutsideTheGameFolder) {
     using harness::Event;
     std::vector<Event> script = {{1, Event::MouseMove, 0, 150, 250}};
-    for (int frame : {1, 3}) {  // the pack, then the first map it lists
-        script.push_back({frame, Event::ButtonDown, platform::MOUSE_LEFT});
-        script.push_back({frame, Event::ButtonUp, platform::MOUSE_LEFT});
-    }
-    for (int frame : {5, 7}) {  // to the menu, then the end
-        script.push_back({frame, Event::KeyDown, platform::KEY_ESCAPE});
-        script.push_back({frame, Event::KeyUp, platform::KEY_ESCAPE});
-    }
+    for (int frame : {1, 3}) harness::Click(script, frame);   // the pack, then the first map it lists
+    for (int frame : {5, 7}) harness::Escape(script, frame);  // to the menu, then the end
     harness::TestGame game({"engine"}, script);
     const std::string outside = game.folder.Path().filename().string() + ".outside";
     const std::filesystem::path beside = game.folder.Path().parent_path() / outside;

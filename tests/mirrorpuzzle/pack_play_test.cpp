@@ -9,20 +9,10 @@ namespace {
 using harness::DrawCall;
 using harness::Event;
 
-bool Shows(const std::vector<DrawCall>& frame, const std::string& text) {
-    return std::any_of(frame.begin(), frame.end(),
-                       [&](const DrawCall& c) { return c.kind == DrawCall::Text && c.text == text; });
-}
-
-void Click(std::vector<Event>& script, int frame) {
-    script.push_back({frame, Event::ButtonDown, platform::MOUSE_LEFT});
-    script.push_back({frame, Event::ButtonUp, platform::MOUSE_LEFT});
-}
-void Move(std::vector<Event>& script, int frame, int x, int y) { script.push_back({frame, Event::MouseMove, 0, x, y}); }
-void Escape(std::vector<Event>& script, int frame) {
-    script.push_back({frame, Event::KeyDown, platform::KEY_ESCAPE});
-    script.push_back({frame, Event::KeyUp, platform::KEY_ESCAPE});
-}
+using harness::Click;
+using harness::Escape;
+using harness::Move;
+using harness::Shows;
 
 TEST(PackPlay, WholePackFromMenuToMenu) {
     // Frame f's snapshot clock is 100000 + 16 f. A map loaded in frame f opens its cage in the

@@ -9,13 +9,6 @@ namespace {
 using harness::Event;
 using harness::TextAt;
 
-bool HasText(const std::vector<harness::DrawCall>& record, const std::string& text) {
-    for (const TextAt& t : harness::Texts(record)) {
-        if (t.text == text) return true;
-    }
-    return false;
-}
-
 std::vector<Event> Press(Event::Kind down, Event::Kind up, int code, int times = 1) {
     std::vector<Event> events;
     for (int i = 0; i < times; ++i) {
@@ -70,11 +63,11 @@ TEST_F(Screens, LeavingAMapStillUpdatesItButDrawsNoPlayer) {
     EXPECT_EQ(StateIngame->Player->Position.X, 400);
     EXPECT_EQ(harness::TestGame::LuaNumber("ticks"), 1);
     auto record = game.Record();
-    EXPECT_TRUE(HasText(record, "Zeit:"));
+    EXPECT_TRUE(harness::Shows(record, "Zeit:"));
     EXPECT_TRUE(harness::DrawsOf(record, gfx().gfx_elephant).empty());
-    EXPECT_FALSE(HasText(record, "Mappackauswahl"));
+    EXPECT_FALSE(harness::Shows(record, "Mappackauswahl"));
     game.Frame();
-    EXPECT_TRUE(HasText(game.Record(), "Mappackauswahl"));
+    EXPECT_TRUE(harness::Shows(game.Record(), "Mappackauswahl"));
     EXPECT_EQ(harness::TestGame::LuaNumber("ticks"), 1);
 }
 
@@ -130,7 +123,7 @@ TEST_F(Screens, LastMapClickLeadsToThePackCompletedScreenWhichWantsANewClick) {
     game.Frame();
     EXPECT_EQ(Active(), StateWin.get());
     auto record = game.Record();
-    EXPECT_TRUE(HasText(record, "Mausklick!"));  // the map, without the player
+    EXPECT_TRUE(harness::Shows(record, "Mausklick!"));  // the map, without the player
     EXPECT_TRUE(harness::DrawsOf(record, gfx().gfx_elephant).empty());
     game.Frame();
     EXPECT_EQ(Active(), StateWin.get());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "fixtures/gfx/window.h"
@@ -152,22 +151,8 @@ namespace {
 using namespace platform;
 using gfxtest::Fixture;
 
-Image Filled(int width, int height, Rgb c, int flags = FILTEREDIMAGE) {
-    Image image = CreateImage(width, height, 1, flags);
-    uint8_t px[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
-    for (uint32_t& p : image->frames[0]) std::memcpy(&p, px, 4);
-    return image;
-}
-
-// Draw calls sent by what `draw` adds to the batch.
-template <class Draw>
-long DrawCalls(Draw draw) {
-    draw::Flush();
-    draw::TakeStats();
-    draw();
-    draw::Flush();
-    return draw::TakeStats().draw_calls;
-}
+using gfxtest::DrawCalls;
+using gfxtest::Filled;
 
 TEST(Batch, BreaksOnlyWhereTheBlendOrAnImageOfItsOwnTextureComes) {
     gfxtest::OpenWindow(64, 64);

@@ -321,12 +321,7 @@ namespace {
 using namespace platform;
 using gfxtest::Rgb;
 
-Image Filled(int width, int height, Rgb c, int flags = FILTEREDIMAGE) {
-    Image image = CreateImage(width, height, 1, flags);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) SetTexel(image, x, y, {c.r, c.g, c.b, 255});
-    return image;
-}
+using gfxtest::Filled;
 
 // Each pixel of the window as one of the given colours or black; the count of others.
 int OtherPixels(int width, int height, const std::vector<Rgb>& allowed, int& lit) {
@@ -406,15 +401,11 @@ TEST(ImagePage, RoomOfImagesThatWentIsUsedAgain) {
     }
     Cls();
     Image last = Filled(110, 100, {0, 200, 100});  // larger than any that went: no room of theirs fits
-    long calls = [&] {
-        draw::Flush();
-        draw::TakeStats();
+    long calls = gfxtest::DrawCalls([&] {
         DrawImage(stays, 0, 0);
         DrawRect(10, 0, 2, 2);
         DrawImage(last, 20, 0);
-        draw::Flush();
-        return draw::TakeStats().draw_calls;
-    }();
+    });
     EXPECT_EQ(calls, 1) << "still one page";
     EXPECT_EQ(stays->slots[0].texture, last->slots[0].texture);
     EXPECT_EQ(PixelAt(0, 0), (Rgb{120, 0, 200}));
