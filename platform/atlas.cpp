@@ -219,6 +219,8 @@ Texels Place(TImage& image, int frame) {
     }
     Page& page = Pages()[slot.page];
     Room& room = page.rooms[slot.room];
+    // The quads to come go into this batch, so it is the one the room must be stamped with.
+    draw::BeginImage(page.texture, true);
     if (image.dirty[frame]) {
         // The batch being filled may still hold the old texels of this room.
         if (room.batch == draw::BatchNumber()) draw::Flush();

@@ -132,18 +132,6 @@ void BeginShapes() {
     if (g_state.blend != g_batch_blend || !g_batch_page) StartBatch(0, true);
 }
 
-void BeginImage(unsigned texture, bool page) {
-    if (g_state.blend != g_batch_blend) {
-        StartBatch(texture, page);
-    } else if (texture != g_batch_texture) {
-        if (page && g_batch_texture == 0) {
-            g_batch_texture = texture;  // shapes so far: they draw from this page as well
-        } else {
-            StartBatch(texture, page);
-        }
-    }
-}
-
 // A point relative to the drawing position, scaled and rotated, then moved onto it.
 BatchVertex Transformed(float x, float y, float lx, float ly, float u = atlas::kWhiteU,
                         float v = atlas::kWhiteV) {
@@ -390,6 +378,18 @@ void ResetGLState() {
 
 void ForgetTexture(unsigned texture) {
     if (texture && texture == g_batch_texture) Flush();
+}
+
+void BeginImage(unsigned texture, bool page) {
+    if (g_state.blend != g_batch_blend) {
+        StartBatch(texture, page);
+    } else if (texture != g_batch_texture) {
+        if (page && g_batch_texture == 0) {
+            g_batch_texture = texture;  // shapes so far: they draw from this page as well
+        } else {
+            StartBatch(texture, page);
+        }
+    }
 }
 
 void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,

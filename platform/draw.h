@@ -41,6 +41,8 @@ struct Stats {
 Stats TakeStats();
 void ResetGLState();         // the window's context is new: set OpenGL's state from ours
 void ForgetTexture(unsigned texture);  // about to be deleted or refilled: the batch using it goes out
+// Makes the open batch one that draws from this texture in the current blend.
+void BeginImage(unsigned texture, bool page);
 // A textured quad with corners (x0, y0)-(x1, y1) relative to the drawing position (x, y),
 // before scale and rotation, in the current colour, alpha and blend. A page (see atlas.h)
 // shares its batch with shapes.

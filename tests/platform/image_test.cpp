@@ -388,6 +388,21 @@ TEST(ImagePage, OldTexelsInTheOpenBatchStayAsTheyWere) {
     EXPECT_EQ(PixelAt(21, 20), (Rgb{255, 0, 255})) << "its own texture, drawn before it went";
 }
 
+// The first draw of an image starts a batch of its own (another blend was open); a change made
+// after it must still wait until that batch is sent.
+TEST(ImagePage, AChangeWaitsForTheBatchThatTheFirstDrawStarted) {
+    gfxtest::OpenWindow(32, 32);
+    SetBlend(Blend::Light);
+    DrawRect(28, 28, 1, 1);
+    SetBlend(Blend::Alpha);
+    Image changed = Filled(4, 4, {255, 0, 0});
+    DrawImage(changed, 2, 2);
+    for (int i = 0; i < 16; ++i) SetTexel(changed, i % 4, i / 4, {0, 255, 0, 255});
+    DrawImage(changed, 10, 2);
+    EXPECT_EQ(PixelAt(3, 3), (Rgb{255, 0, 0})) << "drawn before the change";
+    EXPECT_EQ(PixelAt(11, 3), (Rgb{0, 255, 0})) << "drawn after the change";
+}
+
 // Images of ever other sizes come and go: their room is used again, and the page is packed
 // afresh when only scattered room is left, with the images that stay still drawn right.
 TEST(ImagePage, RoomOfImagesThatWentIsUsedAgain) {
