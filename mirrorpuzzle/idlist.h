@@ -16,7 +16,8 @@ public:
     // Filed under the element's ID as it is now; a later change of the ID goes through SetID.
     void AddLast(std::shared_ptr<T> element) {
         T* raw = element.get();
-        entries_.reserve(entries_.size() + 1);  // so that the push below cannot fail
+        // Room first, so that the push below cannot fail; in steps, as push_back would grow it.
+        if (entries_.size() == entries_.capacity()) entries_.reserve(2 * entries_.size() + 8);
         list_.AddLast(std::move(element));
         entries_.push_back({raw->ID, added_++, raw});
         if (indexed_) {
