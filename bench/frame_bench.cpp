@@ -415,13 +415,7 @@ void PlayMap(const Scene& scene) {
 }
 
 // One pass of the game's frame loop.
-void PuzzleFrame() {
-    Game->Inputs->Update();
-    Game->ActiveGamestate->Execute();
-    Game->Settings->Frametimer->Wait();
-    platform::Flip(Game->Settings->VSyncEnabled != 0);
-    platform::Cls();
-}
+void PuzzleFrame() { Game->Frame(); }
 
 // ---------------------------------------------------------------- the horn game
 
@@ -463,11 +457,7 @@ void EndRound() {
 
 // playRound's frame: draw and present, then input and update.
 void HornFrame() {
-    frameTimer->Wait();
-    platform::Cls();
-    drawRound();
-    platform::Flip(false);
-    if (updateRound() != kRoundGoesOn) {
+    if (roundFrame() != kRoundGoesOn) {
         std::fprintf(stderr, "frame_bench: the round ended\n");
         std::exit(1);
     }

@@ -75,12 +75,6 @@ void drawRound() {
 
 namespace {
 
-void drawRoundFrame() {
-    frameTimer->Wait();
-    platform::Cls();
-    drawRound();
-    platform::Flip(false);
-}
 
 void movePlayer() {
     const double stepX = platform::Sin(playerAngle) * playerSpeed * timeScale;
@@ -173,10 +167,17 @@ int playRound(int d) {
     waterRate = difficultyWaterRates[d - 1];
     roundStartTime = platform::Millisecs();
     for (;;) {
-        drawRoundFrame();
-        const int result = updateRound();
+        const int result = roundFrame();
         if (result != kRoundGoesOn) return result;
     }
+}
+
+int roundFrame() {
+    frameTimer->Wait();
+    platform::Cls();
+    drawRound();
+    platform::Flip(false);
+    return updateRound();
 }
 
 void resetRound() {

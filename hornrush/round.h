@@ -5,9 +5,10 @@
 int playRound(int d);
 // The picture of one round frame, from after the clear to before the present.
 void drawRound();
-// Input and update of one frame: a result of playRound, or kRoundGoesOn.
+// One frame of playRound: drawn and presented, then input and update; a result of playRound,
+// or kRoundGoesOn.
 constexpr int kRoundGoesOn = -2;
-int updateRound();
+int roundFrame();
 void resetRound();
 void spawnItems();  // five pick-ups, then three horns
 void randomItemPosition(float& x, float& y);

@@ -43,14 +43,16 @@ void TGame::Init() {
 }
 
 void TGame::Main() {
-    while (Terminate == 0) {
-        Inputs->Update();
-        ActiveGamestate->Execute();
-        Settings->Frametimer->Wait();
-        platform::Flip(Settings->VSyncEnabled != 0);
-        platform::Cls();
-    }
+    while (Terminate == 0) Frame();
     platform::Exit(0);
+}
+
+void TGame::Frame() {
+    Inputs->Update();
+    ActiveGamestate->Execute();
+    Settings->Frametimer->Wait();
+    platform::Flip(Settings->VSyncEnabled != 0);
+    platform::Cls();
 }
 
 void TGame::ChangeGamestate(TGamestate* state) { ActiveGamestate = state; }

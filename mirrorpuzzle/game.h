@@ -54,6 +54,7 @@ public:
 
     void Init();
     [[noreturn]] void Main();  // ends the process with status 0 once Terminate is set
+    void Frame();              // one pass of Main's loop
     void ChangeGamestate(TGamestate* state);
 };
 

@@ -140,13 +140,7 @@ public:
     }
 
     // One frame exactly as the frame loop runs it.
-    void Frame() {
-        Game->Inputs->Update();
-        Game->ActiveGamestate->Execute();
-        Game->Settings->Frametimer->Wait();
-        platform::Flip(Game->Settings->VSyncEnabled != 0);
-        platform::Cls();
-    }
+    void Frame() { Game->Frame(); }
 
     // The whole program from RunProgram until it exits; the exit status, or `timeout` when the
     // drive's frame limit ran out first.
