@@ -128,8 +128,7 @@ void endEffects() {
     }
 }
 
-}  // namespace
-
+// Input and update of one frame: a result of playRound, or kRoundGoesOn.
 int updateRound() {
     if (platform::KeyDown(platform::KEY_UP)) {
         movePlayer();
@@ -161,6 +160,8 @@ int updateRound() {
     platform::GCCollect();
     return kRoundGoesOn;
 }
+
+}  // namespace
 
 int playRound(int d) {
     difficulty = d;
