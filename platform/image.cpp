@@ -1,7 +1,6 @@
 #include "platform/image.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -73,13 +72,8 @@ png_uint_32 MaxPngSide() {
 }
 
 bool OpenPng(PngReader& r, const std::string& path) {
-    int fd = OpenRegularFile(path);
-    if (fd < 0) return false;
-    r.file = fdopen(fd, "rb");
-    if (!r.file) {
-        ::close(fd);
-        return false;
-    }
+    r.file = OpenRegularFileForReading(path);
+    if (!r.file) return false;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!r.png) return false;
     r.info = png_create_info_struct(r.png);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string_view>
 
 namespace platform {
 
@@ -26,6 +27,20 @@ std::string NativePath(const std::string& path) {
 }
 
 namespace {
+
+int OpenRegularFile(const std::string& path) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, and some devices wait as well.
+    int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
 
 class FileReader : public TStream {
 public:
@@ -99,7 +114,7 @@ void SetModeFor(int fd, const std::string& target) {
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
 std::string NameOf(const std::string& path) {
@@ -110,7 +125,7 @@ std::string NameOf(const std::string& path) {
 // Makes the rename itself last through a power cut.
 void SyncFolderOf(const std::string& path) {
     std::string folder = FolderOf(path);
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -118,19 +133,8 @@ void SyncFolderOf(const std::string& path) {
 
 // True when the file is a regular file that holds exactly these bytes.
 bool HoldsBytes(const std::string& path, const std::string& bytes) {
-    int fd = OpenRegularFile(path);
-    if (fd < 0) return false;
-    struct stat st;
-    bool same = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == bytes.size();
-    char chunk[1 << 14];
-    for (size_t at = 0; same && at < bytes.size(); at += sizeof chunk) {
-        size_t want = std::min(sizeof chunk, bytes.size() - at);
-        same = ReadUpTo(fd, chunk, want) == static_cast<ssize_t>(want) &&
-               std::memcmp(chunk, bytes.data() + at, want) == 0;
-    }
-    if (same) same = ReadUpTo(fd, chunk, 1) == 0;  // it did not grow meanwhile
-    ::close(fd);
-    return same;
+    auto held = ReadWholeFile(path);
+    return held && std::string_view(reinterpret_cast<const char*>(held->data()), held->size()) == bytes;
 }
 
 // Temporaries are "." + name + "." + six letters or digits (mkstemp's), beside the file.
@@ -164,7 +168,7 @@ void RemoveIfStale(const std::string& path) {
 
 void RemoveStaleTemps(const std::string& target) {
     std::string folder = FolderOf(target), name = NameOf(target);
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
     while (dirent* entry = ::readdir(dir)) {
@@ -263,34 +267,23 @@ std::unique_ptr<FileWriter> OpenWriter(const std::string& path) {
     // Renaming over a file would get past its own write protection; refuse as opening would.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return nullptr;
     std::string folder = FolderOf(target);
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return nullptr;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return nullptr;
     return std::make_unique<FileWriter>(target);
 }
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, and some devices wait as well.
-    int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+std::FILE* OpenRegularFileForReading(const std::string& path) {
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
 }
 
 Stream ReadStream(const std::string& path) {
-    int fd = OpenRegularFile(path);
-    if (fd < 0) return nullptr;
-    FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
+    std::FILE* file = OpenRegularFileForReading(path);
+    if (!file) return nullptr;
     return std::make_unique<FileReader>(file);
 }
 

@@ -25,8 +25,8 @@ public:
 using Stream = std::unique_ptr<TStream>;
 
 // Every reader takes regular files only: a FIFO, a device or a folder is refused at once,
-// never waited on. A descriptor to read from, or -1; the caller closes it.
-int OpenRegularFile(const std::string& path);
+// never waited on. A file to read from, or null; the caller closes it.
+std::FILE* OpenRegularFileForReading(const std::string& path);
 
 Stream ReadStream(const std::string& path);   // null when the file cannot be opened
 // The whole file is replaced when the stream is closed (written beside it, then renamed over
