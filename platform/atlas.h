@@ -15,6 +15,10 @@ struct Texels {
     bool page = false;     // a shared page, white corner included
     int x = 0, y = 0;
     int width = 1, height = 1;
+
+    // Texture coordinates of a point dx, dy texels from the frame's corner.
+    float U(int dx) const { return float(x + dx) / float(width); }
+    float V(int dy) const { return float(y + dy) / float(height); }
 };
 
 // The frame's texels, uploaded now when the frame is new or changed.

@@ -198,15 +198,13 @@ void DrawText(const std::string& text, float x, float y) {
     }
     atlas::Texels t = atlas::Place(*font->atlas, 0);
     if (!t.texture) return;
-    float tw = float(t.width), th = float(t.height);
     int pen = 0;
     for (unsigned char c : text) {
         const Glyph& g = font->glyphs[c];
         if (g.width > 0) {
             float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
-            int gx = t.x + g.atlas_x, gy = t.y + g.atlas_y;
-            draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + g.width, y0 + g.height, gx / tw,
-                               gy / th, (gx + g.width) / tw, (gy + g.height) / th);
+            draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + g.width, y0 + g.height, t.U(g.atlas_x),
+                               t.V(g.atlas_y), t.U(g.atlas_x + g.width), t.V(g.atlas_y + g.height));
         }
         pen += g.advance;
     }

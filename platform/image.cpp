@@ -180,9 +180,8 @@ void DrawImage(const Image& image, float x, float y, int frame) {
     atlas::Texels t = atlas::Place(*image, frame);
     if (!t.texture) return;
     float x0 = -image->handle_x, y0 = -image->handle_y;
-    draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + image->width, y0 + image->height,
-                       float(t.x) / t.width, float(t.y) / t.height, float(t.x + image->width) / t.width,
-                       float(t.y + image->height) / t.height);
+    draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + image->width, y0 + image->height, t.U(0), t.V(0),
+                       t.U(image->width), t.V(image->height));
 }
 
 // Tiles ignore rotation and scale: they cover the window in the image's own size.
@@ -192,8 +191,7 @@ void TileImage(const Image& image, float x, float y, int frame) {
     atlas::Texels t = atlas::Place(*image, frame);
     if (!t.texture) return;
     float w = float(image->width), h = float(image->height);
-    float u0 = float(t.x) / t.width, v0 = float(t.y) / t.height;
-    float u1 = float(t.x + image->width) / t.width, v1 = float(t.y + image->height) / t.height;
+    float u0 = t.U(0), v0 = t.V(0), u1 = t.U(image->width), v1 = t.V(image->height);
     float start_x = std::fmod(x - image->handle_x, w), start_y = std::fmod(y - image->handle_y, h);
     if (start_x > 0) start_x -= w;
     if (start_y > 0) start_y -= h;
