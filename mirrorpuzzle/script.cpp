@@ -1,7 +1,6 @@
 #include "mirrorpuzzle/script.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "mirrorpuzzle/game.h"
@@ -9,6 +8,7 @@
 #include "mirrorpuzzle/map.h"
 #include "mirrorpuzzle/player.h"
 #include "mirrorpuzzle/states.h"
+#include "mirrorpuzzle/toint.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -19,14 +19,12 @@
 // are read into plain locals or written straight into the game's objects.
 
 int RoundToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-    // Explicit halves-to-even, independent of the current floating-point rounding mode.
+    // Explicit halves-to-even, independent of the current floating-point rounding mode; NaN and
+    // the infinities fall through to the clamp.
     double low = std::floor(value);
     double rest = value - low;
     if (rest > 0.5 || (rest == 0.5 && std::fmod(low, 2.0) != 0.0)) low += 1.0;
-    return static_cast<int>(low);
+    return TruncToInt(low);
 }
 
 int CheckInt(lua_State* L, int arg) { return RoundToInt(luaL_checknumber(L, arg)); }
@@ -184,12 +182,10 @@ int GetSegInfo(lua_State* L) {
     int value = 0;
     TSegment* segment = FindSegment(object_id, segment_id);
     if (segment && segment->MP) {
-        // Truncation toward zero, clamped: a script may store any Float as a rotation, and a
-        // plain cast of one beyond the Int range is undefined.
-        auto truncate = [](float f) { return RoundToInt(std::trunc(static_cast<double>(f))); };
-        if (what == 0) value = truncate(segment->MP->X);
-        if (what == 1) value = truncate(segment->MP->Y);
-        if (what == 2) value = truncate(segment->Rotation);
+        // A script may store any Float as a rotation.
+        if (what == 0) value = TruncToInt(segment->MP->X);
+        if (what == 1) value = TruncToInt(segment->MP->Y);
+        if (what == 2) value = TruncToInt(segment->Rotation);
     }
     lua_pushnumber(L, value);
     return 1;
