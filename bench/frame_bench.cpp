@@ -409,9 +409,7 @@ void PlayMap(const Scene& scene) {
     for (const auto& pack : *StateMenu->MappackList) {
         if (pack->Name == scene.pack) StateMenu->ChosenMappack = pack;
     }
-    StateIngame->Init();
-    StateIngame->Map->LoadMap(scene.map);
-    Game->ActiveGamestate = StateIngame.get();
+    StartMap(scene.map, 0);
 }
 
 // One pass of the game's frame loop.
@@ -437,9 +435,7 @@ void StartRound(int d) {
     spawnItems();
     playerX = 200;
     playerY = 150;
-    difficulty = d;
-    waterRate = difficultyWaterRates[d - 1];
-    roundStartTime = platform::Millisecs();
+    beginRound(d);
     const int now = platform::drive::Frame();
     std::vector<platform::drive::Event> keys = {{now, platform::drive::Event::KeyDown, platform::KEY_UP}};
     for (int f = 0; f < 20000; f += 30) {

@@ -163,10 +163,14 @@ int updateRound() {
 
 }  // namespace
 
-int playRound(int d) {
+void beginRound(int d) {
     difficulty = d;
     waterRate = difficultyWaterRates[d - 1];
     roundStartTime = platform::Millisecs();
+}
+
+int playRound(int d) {
+    beginRound(d);
     for (;;) {
         const int result = roundFrame();
         if (result != kRoundGoesOn) return result;

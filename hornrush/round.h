@@ -5,6 +5,8 @@
 int playRound(int d);
 // The picture of one round frame, from after the clear to before the present.
 void drawRound();
+// What playRound sets before its first frame: the difficulty, its water rate, the start time.
+void beginRound(int d);
 // One frame of playRound: drawn and presented, then input and update; a result of playRound,
 // or kRoundGoesOn.
 constexpr int kRoundGoesOn = -2;

@@ -36,16 +36,12 @@ void TStateMenu::Init() {
     Fun_Fact = facts.Count() >= 1 ? facts.ValueAtIndex(platform::Rand(0, facts.Count() - 1)) : "";
 }
 
-namespace {
-
-void StartMap(const std::shared_ptr<TGameMap>& selected, int mouse_y) {
+void StartMap(const std::string& name, int map_nr) {
     StateIngame->Init();
-    StateIngame->Map->LoadMap(selected->Name);
-    StateIngame->MapNR = (mouse_y - 225) / 50;
+    StateIngame->Map->LoadMap(name);
+    StateIngame->MapNR = map_nr;
     Game->ActiveGamestate = StateIngame.get();
 }
-
-}  // namespace
 
 void TStateMenu::Update() {
     const TProgInput& input = *Game->Inputs;
@@ -76,7 +72,7 @@ void TStateMenu::Update() {
         }
     }
     if (input.MouseHitLeft == 1 && SelectedMap) {
-        StartMap(SelectedMap, input.MouseYPos);
+        StartMap(SelectedMap->Name, (input.MouseYPos - 225) / 50);
     }
 }
 

@@ -130,14 +130,8 @@ public:
         Game->ActiveGamestate = StateMenu.get();
     }
 
-    // What the menu does on a click on a map row, after InitStates: the in-game state made
-    // fresh and active, the map loaded by name.
-    void PlayMap(const std::string& name, int map_nr = 0) {
-        StateIngame->Init();
-        StateIngame->Map->LoadMap(name);
-        StateIngame->MapNR = map_nr;
-        Game->ActiveGamestate = StateIngame.get();
-    }
+    // What a click on a map row does, after InitStates.
+    void PlayMap(const std::string& name, int map_nr = 0) { StartMap(name, map_nr); }
 
     // One frame exactly as the frame loop runs it.
     void Frame() { Game->Frame(); }
