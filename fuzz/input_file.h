@@ -5,20 +5,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzz {
 
 // A fresh folder of this process, in memory where there is /dev/shm so that the platform's
-// fsync on each write costs nothing.
+// fsync on each write costs nothing; removed when the run ends.
 inline const std::string& Folder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string pattern = base + "/fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
+        auto* made = new std::string(base + "/fuzz-XXXXXX");  // lives until exit, for the handler
+        if (!::mkdtemp(made->data())) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder(), ignored);
+        });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the bytes to the path, plainly: the writer under test must not be the one that

@@ -9,7 +9,7 @@ packages=(
   liblua5.1-0-dev libopenal-dev libopenal1
   libgtest-dev googletest
   xvfb xdotool x11-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm-14  # llvm-14: the symbolizer that names the lines in sanitizer reports
 )
 
 missing=()
