@@ -75,7 +75,6 @@ void drawRound() {
 
 namespace {
 
-
 void movePlayer() {
     const double stepX = platform::Sin(playerAngle) * playerSpeed * timeScale;
     const double stepY = platform::Cos(playerAngle) * playerSpeed * timeScale;
