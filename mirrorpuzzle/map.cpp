@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "mirrorpuzzle/game.h"
+#include "mirrorpuzzle/layout.h"
 #include "mirrorpuzzle/luacall.h"
 #include "mirrorpuzzle/player.h"
 #include "mirrorpuzzle/states.h"
@@ -22,10 +23,6 @@ std::string Underscored(std::string name) {
 // Int arithmetic of the game wraps at 32 bits.
 int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int WrapSub(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-
-void DrawCentred(const std::string& text, int y) {
-    platform::DrawText(text, static_cast<float>(512 - platform::TextWidth(text) / 2), static_cast<float>(y));
-}
 
 }  // namespace
 

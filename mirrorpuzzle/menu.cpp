@@ -1,5 +1,6 @@
 #include "mirrorpuzzle/menu.h"
 
+#include "mirrorpuzzle/layout.h"
 #include "mirrorpuzzle/map.h"
 #include "mirrorpuzzle/mappack.h"
 #include "mirrorpuzzle/states.h"
@@ -8,12 +9,6 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
-
-bool RowHovered(int k, int mouse_x, int mouse_y) {
-    // 64-bit so that a row far down the list cannot overflow its reference line.
-    const long long y = 250 + 50LL * k;
-    return mouse_x > 70 && mouse_x < 300 && mouse_y > y - 16 && mouse_y < y + 16;
-}
 
 void TStateMenu::Execute() {
     Update();
@@ -72,22 +67,18 @@ void TStateMenu::Update() {
         }
     }
     if (input.MouseHitLeft == 1 && SelectedMap) {
-        StartMap(SelectedMap->Name, (input.MouseYPos - 225) / 50);
+        StartMap(SelectedMap->Name, RowAt(input.MouseYPos));
     }
 }
 
 namespace {
 
-void DrawCentred(const std::string& text, float y) {
-    platform::DrawText(text, 512 - platform::TextWidth(text) / 2, y);
-}
-
 void DrawRow(int k, const std::string& name, bool highlighted, uint8_t medal) {
-    const float y = 250 + 50.0f * k;
+    const float y = kFirstRowY + static_cast<float>(kRowHeight) * k;
     if (highlighted) platform::SetColor(0, 255, 255);
-    platform::DrawText(name, 120, y - 8);
+    platform::DrawText(name, kRowTextX, y - kRowTextRise);
     platform::SetColor(255, 255, 255);
-    if (medal == 1) platform::DrawImage(Game->Ressources->gfx_medal, 100, y);
+    if (medal == 1) platform::DrawImage(Game->Ressources->gfx_medal, kRowMedalX, y);
 }
 
 }  // namespace
@@ -97,7 +88,7 @@ void TStateMenu::Render() {
     platform::SetImageFont(res.BigFont);
     platform::SetColor(0, 0, 0);
     platform::SetScale(1.03f, 1.03f);
-    platform::DrawText("Trunkwell", 512 - platform::TextWidth("Trunkwell") * 1.03f / 2, 50);
+    platform::DrawText("Trunkwell", kCentreX - platform::TextWidth("Trunkwell") * 1.03f / 2, 50);
     platform::SetScale(1, 1);
     platform::SetColor(255, 255, 255);
     DrawCentred("Trunkwell", 50);

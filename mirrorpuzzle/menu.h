@@ -25,6 +25,3 @@ public:
 // What a click on a map row does: the in-game state made fresh and active, the map loaded by
 // name, with its row number.
 void StartMap(const std::string& name, int map_nr);
-
-// Row k of either list is hovered when the pointer is strictly inside its box.
-bool RowHovered(int k, int mouse_x, int mouse_y);

@@ -1,5 +1,6 @@
 #include "mirrorpuzzle/states.h"
 
+#include "mirrorpuzzle/layout.h"
 #include "mirrorpuzzle/map.h"
 #include "mirrorpuzzle/menu.h"
 #include "mirrorpuzzle/player.h"
@@ -16,11 +17,6 @@ namespace {
 void BackToMenu() {
     StateMenu->Init();
     Game->ActiveGamestate = StateMenu.get();
-}
-
-void DrawCentred(const platform::Font& font, const std::string& text, int y) {
-    platform::SetImageFont(font);
-    platform::DrawText(text, 512 - platform::TextWidth(text) / 2, y);
 }
 
 }  // namespace
@@ -57,6 +53,8 @@ void TStateWin::Update() {
 }
 
 void TStateWin::Render() {
-    DrawCentred(Game->Ressources->BigFont, "Mappack abgeschlossen.", 150);
-    DrawCentred(Game->Ressources->MediumFont, "Mit Mausklick! gehts weiter.", 250);
+    platform::SetImageFont(Game->Ressources->BigFont);
+    DrawCentred("Mappack abgeschlossen.", 150);
+    platform::SetImageFont(Game->Ressources->MediumFont);
+    DrawCentred("Mit Mausklick! gehts weiter.", 250);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "mirrorpuzzle/layout.h"
 #include "mirrorpuzzle/mappack.h"
 #include "platform/font.h"
 #include "platform/input.h"
@@ -25,6 +26,20 @@ TEST(RowBox, EdgesAreOutside) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RowHovered(c.k, c.x, c.y), c.hovered) << "row " << c.k << " at " << c.x << "," << c.y;
+    }
+}
+
+// A click starts the map of the row that RowAt names, so every height that hovers row k must
+// name k, down to the last row the window shows and at the box's top and bottom pixels.
+TEST(RowBox, EveryHoveredHeightNamesItsRow) {
+    for (int k = 0; k <= 11; ++k) {
+        int hovered = 0;
+        for (int y = 0; y < 900; ++y) {
+            if (!RowHovered(k, 150, y)) continue;
+            ++hovered;
+            EXPECT_EQ(RowAt(y), k) << "row " << k << " at y " << y;
+        }
+        EXPECT_EQ(hovered, 31) << "row " << k;
     }
 }
 
