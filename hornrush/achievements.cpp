@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "hornrush/frame.h"
 #include "hornrush/state.h"
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "platform/timer.h"
 
 namespace {
 
@@ -163,15 +163,20 @@ void drawTextCentered(const std::string& text, float x, float y) {
 
 void setColorFromArray(const int rgb[3]) { platform::SetColor(rgb[0], rgb[1], rgb[2]); }
 
+namespace {
+
+void drawAchievementRows() {
+    achievementRow1->h(0, 0);
+    achievementRow2->h(0, 150);
+    achievementRow3->h(0, 300);
+    achievementRow4->h(0, 450);
+}
+
+}  // namespace
+
 int showAchievements() {
     for (;;) {
-        frameTimer->Wait();
-        platform::Cls();
-        achievementRow1->h(0, 0);
-        achievementRow2->h(0, 150);
-        achievementRow3->h(0, 300);
-        achievementRow4->h(0, 450);
-        platform::Flip(false);
+        showFrame(drawAchievementRows);
         platform::GCCollect();
         if (platform::AppTerminate()) return 0;  // the new flags stay
         if (platform::KeyHit(platform::KEY_ESCAPE)) break;

@@ -141,11 +141,11 @@ void checkAlErrors() {
 }
 
 void setListenerPosition(float x, float y) {
-    if (soundEnabled) al().alListener3f(platform::AL_POSITION, 0.01f * x, 0.0f, 0.01f * y);
+    if (soundEnabled) al().alListener3f(platform::AL_POSITION, kAlUnitsPerPixel * x, 0.0f, kAlUnitsPerPixel * y);
 }
 
 void setListenerVelocity(float vx, float vy) {
-    if (soundEnabled) al().alListener3f(platform::AL_VELOCITY, 0.01f * vx, 0.0f, 0.01f * vy);
+    if (soundEnabled) al().alListener3f(platform::AL_VELOCITY, kAlUnitsPerPixel * vx, 0.0f, kAlUnitsPerPixel * vy);
 }
 
 void setListenerOrientation(float degrees) {

@@ -1,7 +1,10 @@
 // The game's OpenAL device, context, horn buffer and listener.
-// One OpenAL unit is 100 window pixels; window x is OpenAL x, window y is OpenAL z.
 #pragma once
 #include "platform/audio_sample.h"
+
+// One OpenAL unit is 100 window pixels; window x is OpenAL x, window y is OpenAL z. Positions
+// and velocities of the listener and of every horn go through this one scale.
+constexpr float kAlUnitsPerPixel = 0.01f;
 
 void openAudio();
 void loadHornSound();  // "horn.wav" into the horn buffer, through bufferHornSample

@@ -94,15 +94,15 @@ int u::ca() {
         if (audioLive()) platform::OpenALBinding().alDeleteSources(1, &aa);
         aa = 0;
     }
-    removeFromItemList(this);
-    return 0;
+    return ga::ca();
 }
 
 int u::oi(float x, float y) {
     b = x;
     a = y;
     if (soundEnabled) {
-        platform::OpenALBinding().alSource3f(aa, platform::AL_POSITION, 0.01f * x, 0.0f, 0.01f * y);
+        platform::OpenALBinding().alSource3f(aa, platform::AL_POSITION, kAlUnitsPerPixel * x, 0.0f,
+                                             kAlUnitsPerPixel * y);
     }
     return 0;
 }
@@ -111,7 +111,8 @@ int u::si(float vx, float vy) {
     s = vx;
     w = vy;
     if (soundEnabled) {
-        platform::OpenALBinding().alSource3f(aa, platform::AL_VELOCITY, 0.01f * vx, 0.0f, 0.01f * vy);
+        platform::OpenALBinding().alSource3f(aa, platform::AL_VELOCITY, kAlUnitsPerPixel * vx, 0.0f,
+                                             kAlUnitsPerPixel * vy);
     }
     return 0;
 }

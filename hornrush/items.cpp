@@ -10,6 +10,11 @@
 #include "platform/clock.h"
 #include "platform/image.h"
 
+int ga::ca() {
+    removeFromItemList(this);
+    return 0;
+}
+
 void removeFromItemList(const ga* item) {
     for (const auto& entry : itemList) {
         if (entry.get() == item) {
@@ -34,11 +39,6 @@ int cg::kb() {
     return ca();
 }
 
-int cg::ca() {
-    removeFromItemList(this);
-    return 0;
-}
-
 int dg::h(float x, float y) {
     platform::DrawImage(lightImage, b + x, a + y, 0);
     return 0;
@@ -55,11 +55,6 @@ int dg::kb() {
     return 0;
 }
 
-int dg::ca() {
-    removeFromItemList(this);
-    return 0;
-}
-
 int eg::h(float x, float y) {
     platform::DrawImage(shoesImage, b + x, a + y, 0);
     return 0;
@@ -70,11 +65,6 @@ int eg::kb() {
     if (playerSpeed > 1.201) c::g(13);  // raised before in this round
     playerSpeed = static_cast<float>(playerSpeed * 1.1);
     return ca();
-}
-
-int eg::ca() {
-    removeFromItemList(this);
-    return 0;
 }
 
 int fg::h(float x, float y) {
@@ -88,9 +78,4 @@ int fg::kb() {
     windActive = 1;
     windUntil = msAfter(platform::Millisecs(), 700);
     return ca();
-}
-
-int fg::ca() {
-    removeFromItemList(this);
-    return 0;
 }

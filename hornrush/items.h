@@ -10,7 +10,7 @@ public:
     virtual ~ga() = default;
     virtual int h(float x, float y) = 0;  // draw at the position plus the offset
     virtual int kb() { return 0; }        // collect
-    virtual int ca() { return 0; }        // remove from the field
+    virtual int ca();                     // remove from the field: from itemList
 };
 
 // Removes this item from itemList; nothing happens when it is not there. The item stays
@@ -22,7 +22,6 @@ class cg : public ga {
 public:
     int h(float x, float y) override;
     int kb() override;
-    int ca() override;
 };
 
 // Light: more light.
@@ -30,7 +29,6 @@ class dg : public ga {
 public:
     int h(float x, float y) override;
     int kb() override;
-    int ca() override;
 };
 
 // Shoes: faster walking.
@@ -38,7 +36,6 @@ class eg : public ga {
 public:
     int h(float x, float y) override;
     int kb() override;
-    int ca() override;
 };
 
 // Wind: pushes the water back.
@@ -46,5 +43,4 @@ class fg : public ga {
 public:
     int h(float x, float y) override;
     int kb() override;
-    int ca() override;
 };

@@ -8,6 +8,7 @@
 #include "hornrush/achievements.h"
 #include "hornrush/audio.h"
 #include "hornrush/clocktime.h"
+#include "hornrush/frame.h"
 #include "hornrush/horn.h"
 #include "hornrush/items.h"
 #include "hornrush/light.h"
@@ -177,10 +178,7 @@ int playRound(int d) {
 }
 
 int roundFrame() {
-    frameTimer->Wait();
-    platform::Cls();
-    drawRound();
-    platform::Flip(false);
+    showFrame(drawRound);
     return updateRound();
 }
 

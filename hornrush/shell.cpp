@@ -6,6 +6,7 @@
 #include "hornrush/achievements.h"
 #include "hornrush/audio.h"
 #include "hornrush/clocktime.h"
+#include "hornrush/frame.h"
 #include "hornrush/progress.h"
 #include "hornrush/round.h"
 #include "hornrush/state.h"
@@ -134,10 +135,7 @@ void runMenu() {
     initGame();
     platform::SetColor(255, 255, 255);
     for (;;) {
-        frameTimer->Wait();
-        platform::Cls();
-        drawMenu();
-        platform::Flip(false);
+        showFrame(drawMenu);
         if (platform::MouseHit(platform::MOUSE_LEFT)) {
             actOnClick(platform::MouseX(), platform::MouseY());
             platform::SetColor(255, 255, 255);
@@ -151,10 +149,7 @@ int showGameOver() {
     c::g(18);
     platform::SetColor(255, 255, 255);
     for (;;) {
-        frameTimer->Wait();
-        platform::Cls();
-        platform::DrawText("Game Over", 0, 0);
-        platform::Flip(false);
+        showFrame([] { platform::DrawText("Game Over", 0, 0); });
         if (platform::AppTerminate()) return 0;
         platform::GCCollect();
         if (platform::KeyHit(platform::KEY_ESCAPE)) return 1;
