@@ -344,14 +344,25 @@ TEST_F(Achievements, TheScreenShowsTheRowsAndEscapeClearsTheNewFlags) {
     EXPECT_EQ(only(frame, DrawCall::Text).size(), 4u);  // two lines of each unlocked tile
 }
 
+// The close request is read before the Escape, so one in the same frame wins over it.
 TEST_F(Achievements, ClosingTheWindowOnTheScreenKeepsTheNewFlags) {
     harness::ensureWindow();
-    frameTimer = std::make_unique<platform::TTimer>(60.0f);
-    c::g(3);
-    int result = -1;
-    harness::drive(harness::closeRequest(2), [&] { result = showAchievements(); });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(achievements[3]->sd, 1);
+    const struct {
+        const char* what;
+        std::vector<harness::Event> script;
+    } cases[] = {
+        {"close", harness::closeRequest(2)},
+        {"close and Escape", harness::closeRequest(2) + harness::press(2, platform::KEY_ESCAPE)},
+    };
+    for (const auto& entry : cases) {
+        harness::freshTable();
+        frameTimer = std::make_unique<platform::TTimer>(60.0f);
+        c::g(3);
+        int result = -1;
+        harness::drive(entry.script, [&] { result = showAchievements(); });
+        EXPECT_EQ(result, 0) << entry.what;
+        EXPECT_EQ(achievements[3]->sd, 1) << entry.what;
+    }
 }
 
 }  // namespace

@@ -409,6 +409,18 @@ TEST_F(Round, OtherScreensAndTheCloseRequest) {
     }
 }
 
+// Each screen reads its input after its present, in its own order: the round takes an Escape
+// before a close request of the same frame, the game-over screen the close.
+TEST_F(Round, EscapeAndACloseInOneFrame) {
+    EXPECT_EQ(play(2, press(2, platform::KEY_ESCAPE) + harness::closeRequest(2)), 0) << "round";
+    const int result = play(2, press(4, platform::KEY_ESCAPE) + harness::closeRequest(4), [] {
+        playerX = 700;
+        playerY = 500;
+        addWater(0.5f);
+    });
+    EXPECT_EQ(result, -1) << "game over";
+}
+
 TEST_F(Round, RightButtonUnlocks20) {
     play(2, harness::holdButton(1, 2, platform::MOUSE_RIGHT) + press(2, platform::KEY_ESCAPE));
     EXPECT_TRUE(unlocked(20));

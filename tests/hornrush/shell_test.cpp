@@ -202,6 +202,9 @@ TEST(MenuScreen, InputCarriesOverBetweenScreens) {
          click(1, 400, 5) + click(3, 500, 300) + std::vector<Event>{{4, Event::MouseMove, 0, 10, 30}} +
              press(5, platform::KEY_ESCAPE) + press(8, platform::KEY_ESCAPE) + press(10, platform::KEY_ESCAPE),
          {"menu", "round", "round", "round", "round", "menu", "achievements", "achievements", "menu", "menu"}},
+        {"a click and an Escape in one menu frame: the click starts a round, which takes the Escape",
+         click(1, 400, 5) + press(1, platform::KEY_ESCAPE) + press(4, platform::KEY_ESCAPE),
+         {"menu", "round", "menu", "menu"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
