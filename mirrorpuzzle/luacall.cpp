@@ -3,9 +3,10 @@
 #include <chrono>
 #include <new>
 #include <optional>
-#include <string>
-#include <vector>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -67,17 +68,31 @@ public:
     Entry& operator=(const Entry&) = delete;
 };
 
-// The bodies run in protected mode with their request as a light userdata, so that even an
-// allocation for the file name, the function's name or the stack's growth fails as a script
-// error, never outside protection.
+// An entry runs in two protected steps. A preparation, a C function given its request as a
+// light userdata, does all that can fail before the script runs (reading and compiling the
+// file; fetching the global and making room for its arguments, where even an allocation for
+// the name fails as a script error) and leaves the function and its arguments as its results.
+// A lua_pcall of its own then runs them, so a running script holds one of Lua's C levels, as a
+// direct lua_pcall did, and calls nest as deep as Lua allows.
 struct FileRun {
     const char* path;
 };
 
+// Lua's own file loader skips a first line that starts with "#" (as in "#!/usr/bin/lua") but
+// keeps its line end, so that line numbers stay those of the file. A precompiled chunk that
+// follows such a line starts at the first ESC of the file, as there too.
+std::string_view ChunkOf(std::string_view bytes) {
+    if (bytes.empty() || bytes.front() != '#') return bytes;
+    const size_t line_end = bytes.find('\n');
+    const std::string_view rest = line_end == std::string_view::npos ? std::string_view() : bytes.substr(line_end);
+    if (rest.size() > 1 && rest[1] == LUA_SIGNATURE[0]) return bytes.substr(bytes.find(LUA_SIGNATURE[0]));
+    return rest;
+}
+
 // Read through the platform so that a FIFO or device in place of a script is refused at once
 // instead of blocking the game. The file's bytes are gone before anything can raise an error,
 // since a Lua error unwinds past C++ destructors.
-int RunFile(lua_State* L) {
+int LoadFile(lua_State* L) {
     const auto* run = static_cast<const FileRun*>(lua_touserdata(L, 1));
     const char* chunk = lua_pushfstring(L, "@%s", run->path);
     enum { Loaded, Unreadable, OutOfMemory, Refused } outcome = Loaded;
@@ -85,8 +100,9 @@ int RunFile(lua_State* L) {
         std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(run->path);
         if (!bytes) {
             outcome = Unreadable;
-        } else if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunk) != 0) {
-            outcome = Refused;
+        } else {
+            const std::string_view code = ChunkOf({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+            if (luaL_loadbuffer(L, code.data(), code.size(), chunk) != 0) outcome = Refused;
         }
     } catch (const std::bad_alloc&) {
         outcome = OutOfMemory;
@@ -97,8 +113,7 @@ int RunFile(lua_State* L) {
         case Refused: return lua_error(L);
         case Loaded: break;
     }
-    lua_call(L, 0, 0);
-    return 0;
+    return 1;
 }
 
 struct FunctionCall {
@@ -106,31 +121,33 @@ struct FunctionCall {
     const std::vector<int>* args;
 };
 
-int CallGlobal(lua_State* L) {
+int FetchGlobal(lua_State* L) {
     const auto* call = static_cast<const FunctionCall*>(lua_touserdata(L, 1));
     const int count = static_cast<int>(call->args->size());
     if (!lua_checkstack(L, count + 2)) return luaL_error(L, "too many arguments");
     lua_getfield(L, LUA_GLOBALSINDEX, call->name);  // may run a metamethod of the global table
     for (int arg : *call->args) lua_pushnumber(L, arg);
-    lua_call(L, count, 0);
-    return 0;
+    return count + 1;
 }
 
-// A body as a Lua value, made once per state and kept in the registry, so that the many calls
-// of a frame leave no garbage behind. The two values pushed fit in the room that Lua keeps for
-// every C function, so nothing here can fail outside protection but the very first making.
-bool ProtectedRun(lua_State* L, lua_CFunction body, void* request) {
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
+// The preparation as a Lua value, made once per state and kept in the registry, so that the
+// many calls of a frame leave no garbage behind. The two values pushed fit in the room that Lua
+// keeps for every C function, so nothing here can fail outside protection but the very first
+// making.
+bool ProtectedRun(lua_State* L, lua_CFunction prepare, void* request) {
+    const int base = lua_gettop(L);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(prepare));
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        lua_pushcfunction(L, body);
-        lua_pushlightuserdata(L, reinterpret_cast<void*>(body));
+        lua_pushcfunction(L, prepare);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(prepare));
         lua_pushvalue(L, -2);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
     lua_pushlightuserdata(L, request);
-    return lua_pcall(L, 1, 0, 0) == 0;
+    if (lua_pcall(L, 1, LUA_MULTRET, 0) != 0) return false;
+    return lua_pcall(L, lua_gettop(L) - base - 1, 0, 0) == 0;
 }
 
 }  // namespace
@@ -140,7 +157,7 @@ bool RunScriptFile(lua_State* L, const std::string& path) {
     FileRun run{native.c_str()};
     const int top = lua_gettop(L);
     Entry entry(L);
-    const bool ok = ProtectedRun(L, RunFile, &run);
+    const bool ok = ProtectedRun(L, LoadFile, &run);
     lua_settop(L, top);
     return ok;
 }
@@ -149,7 +166,7 @@ bool CallScriptFunction(lua_State* L, const std::string& name, const std::vector
     FunctionCall call{name.c_str(), &args};
     const int top = lua_gettop(L);
     Entry entry(L);
-    const bool ok = ProtectedRun(L, CallGlobal, &call);
+    const bool ok = ProtectedRun(L, FetchGlobal, &call);
     lua_settop(L, top);
     return ok;
 }

@@ -346,6 +346,67 @@ TEST_F(Scripts, KindWithSyntaxErrorLeavesABareObjectAndTheMapGoesOn) {
     EXPECT_EQ(Global("after"), "1");
 }
 
+// What a script file's main chunk leaves in `where`, run by Lua's own file loader in a plain state.
+std::string AsLuasFileLoaderRunsIt(const std::string& path) {
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    lua_pushstring(plain, "not loaded");
+    lua_setglobal(plain, "where");
+    if (luaL_loadfile(plain, path.c_str()) == 0) lua_pcall(plain, 0, 0, 0);
+    lua_getglobal(plain, "where");
+    const std::string where = lua_tostring(plain, -1) ? lua_tostring(plain, -1) : "nil";
+    lua_close(plain);
+    return where;
+}
+
+// A precompiled chunk of the code, made by string.dump.
+std::string Precompiled(const std::string& code) {
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    lua_getglobal(plain, "string");
+    lua_getfield(plain, -1, "dump");
+    luaL_loadbuffer(plain, code.data(), code.size(), "=dumped");
+    lua_call(plain, 1, 1);
+    size_t size = 0;
+    const char* bytes = lua_tolstring(plain, -1, &size);
+    std::string dumped(bytes, size);
+    lua_close(plain);
+    return dumped;
+}
+
+TEST_F(Scripts, ScriptFilesLoadAsLuasOwnFileLoaderLoadsThem) {
+    // The error's position shows the chunk's name and line as the loader gave them.
+    const std::string body = "\nwhere = select(2, pcall(function() error('here') end))\n";
+    struct Case {
+        std::string file;
+        std::string where;
+    } cases[] = {
+        {body, "maps/t.lua:2: here"},
+        {"#!/usr/bin/env lua" + body, "maps/t.lua:2: here"},
+        {"# a comment\r" + body, "maps/t.lua:2: here"},
+        {"#" + body, "maps/t.lua:2: here"},
+        {"#no line end", "not loaded"},
+        {"\n#not the first line" + body, "not loaded"},
+        {Precompiled(body), "dumped:2: here"},
+        {"#!/usr/bin/env lua\n" + Precompiled(body), "dumped:2: here"},
+        {"#!\x1b\n" + Precompiled(body), "not loaded"},  // the chunk starts at the first ESC
+    };
+    for (const Case& c : cases) {
+        MapFile("t", c.file);
+        lua_pushstring(LuaState, "not loaded");
+        lua_setglobal(LuaState, "where");
+        Map().LoadMap("t");
+        EXPECT_EQ(Global("where"), c.where) << ::testing::PrintToString(c.file);
+        EXPECT_EQ(AsLuasFileLoaderRunsIt("maps/t.lua"), c.where) << ::testing::PrintToString(c.file);
+        EXPECT_EQ(lua_gettop(LuaState), 0);
+    }
+
+    KindFile("hashed", "#!/usr/bin/env lua\nfunction hashed_init(id) AddSegment(id, 1, 2, 3, 0) end\n");
+    LoadBody("AddObject('hashed', 1, 0)");
+    ASSERT_EQ(Map().ObjectList.Count(), 1);
+    EXPECT_EQ(Object(0).SegmentList.Count(), 1) << "a kind file with a # line";
+}
+
 TEST_F(Scripts, KindDefinedByTheMapWorksWithoutAFile) {
     MapFile("t", "function own_init(id, a) AddSegment(id, 1, a, 0, 0) end\n"
                  "function t_init() AddObject('own', 1, 1, 33) end\n");
@@ -425,11 +486,13 @@ TEST_F(Scripts, StackStaysBalancedThroughFailingEntries) {
     EXPECT_EQ(Object(2).Tags, std::vector<int>{5});
 }
 
-TEST_F(Scripts, EndlessAddObjectRecursionEndsQuietly) {
-    KindFile("loop", "function loop_init(id) AddObject('loop', id + 1, 0) end\n");
+// Every nested AddObject is one more C call of Lua's, whose limit (200) ends the chain; the map's
+// own init and the load of the deepest kind file take the last two.
+TEST_F(Scripts, EndlessAddObjectRecursionEndsQuietlyAtLuasDepth) {
+    KindFile("loop", "function loop_init(id) deepest = id AddObject('loop', id + 1, 0) end\n");
     LoadBody("AddObject('loop', 1, 0) after = 1");
     EXPECT_EQ(Global("after"), "1");
-    EXPECT_GT(Map().ObjectList.Count(), 10);
+    EXPECT_EQ(Global("deepest"), "198");
     EXPECT_EQ(lua_gettop(LuaState), 0);
 }
 
