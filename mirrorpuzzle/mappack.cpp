@@ -15,11 +15,13 @@ uint8_t GoldFlag(const std::string& map_name) {
     return flag;
 }
 
-// A line becomes part of the script and times-file paths, so one that is absolute or climbs
-// with ".." would read and write files outside the game's folder.
-bool StaysInGameFolder(const std::string& line) {
-    const std::string path = platform::NativePath(line);
-    if (!path.empty() && path.front() == '/') return false;
+}  // namespace
+
+// The name is put after a folder's path, and the stream module reads a backslash as "/", so a
+// ".." part is the one way out of that folder. A rooted name such as "\x" stays inside, after
+// the folder's own separator.
+bool StaysInFolder(const std::string& name) {
+    const std::string path = platform::NativePath(name);
     for (size_t start = 0; start <= path.size();) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
@@ -29,8 +31,6 @@ bool StaysInGameFolder(const std::string& line) {
     return true;
 }
 
-}  // namespace
-
 void TMapPack::Load(const std::string& name) {
     MapList = std::make_unique<platform::TList<std::shared_ptr<TGameMap>>>();
     Name = name;
@@ -39,7 +39,7 @@ void TMapPack::Load(const std::string& name) {
     if (!file) return;
     while (!file->Eof()) {
         std::string line = file->ReadLine();
-        if (!StaysInGameFolder(line)) continue;
+        if (!StaysInFolder(line)) continue;
         auto map = std::make_shared<TGameMap>();
         MapList->AddLast(map);
         map->Name = std::move(line);

@@ -1,4 +1,6 @@
 // Pack files: one map per line, medals from the maps' times files.
+#include <algorithm>
+
 #include "harness.h"
 #include "mirrorpuzzle/mappack.h"
 #include "platform/input.h"
@@ -80,17 +82,20 @@ TEST(MapPack, EmptyLineUsesTheBareTimesFileName) {
     EXPECT_EQ(pack.GoldMedal, 1);
 }
 
+// Lines are used only after "maps\" or "maps\times\", so a rooted one stays inside them.
 TEST(MapPack, LinesThatLeadOutOfTheGameFolderAreLeftOut) {
     struct Case {
         std::string line;
         bool kept;
     } cases[] = {
-        {"..\\..\\escape\\evil", false}, {"../evil", false}, {"/etc/passwd", false}, {"\\rooted", false},
-        {"sub/../../up", false},         {"sub\\..", false},   {"..", false},          {"sub\\inner", true},
-        {"sub/inner", true},             {"a..b", true},       {"..x", true},          {"x..", true},
-        {"...", true},                   {". /x", true},       {"sub/./inner", true},  {" ..", true},
-        {"", true},
+        {"..\\..\\escape\\evil", false}, {"../evil", false},     {"/sub/../../up", false}, {"sub/../../up", false},
+        {"sub\\..", false},             {"..", false},          {"/etc/passwd", true},    {"\\rooted", true},
+        {"\\sub\\inner", true},         {"sub\\inner", true},   {"sub/inner", true},      {"a..b", true},
+        {"..x", true},                  {"x..", true},          {"...", true},            {". /x", true},
+        {"sub/./inner", true},          {" ..", true},          {"", true},
     };
+    // The lines that name the one times file written.
+    const std::vector<std::string> inner = {"\\sub\\inner", "sub\\inner", "sub/inner", "sub/./inner"};
     harness::GameFolder folder({}, false);
     std::string lines;
     std::vector<std::string> kept;
@@ -103,7 +108,10 @@ TEST(MapPack, LinesThatLeadOutOfTheGameFolderAreLeftOut) {
     TMapPack pack;
     pack.Load("p");
     EXPECT_EQ(Names(pack), kept);
-    EXPECT_EQ(pack.MapList->ValueAtIndex(0)->GoldMedal, 1) << "a subfolder's times file is read";
+    for (const auto& map : *pack.MapList) {
+        const bool named = std::find(inner.begin(), inner.end(), map->Name) != inner.end();
+        EXPECT_EQ(map->GoldMedal, named ? 1 : 0) << map->Name << ": the times file inside the folder";
+    }
 }
 
 TEST(MapPack, APackLineReadsAndWritesNothingOutsideTheGameFolder) {
