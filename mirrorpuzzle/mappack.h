@@ -8,6 +8,9 @@
 
 class TGameMap;
 
+// False for a pack file's name or a map line that would lead out of the folder it is read in.
+bool StaysInFolder(const std::string& name);
+
 class TMapPack {
 public:
     std::string Name;

@@ -22,7 +22,7 @@ void TStateMenu::Init() {
     MappackList = std::make_unique<platform::TList<std::shared_ptr<TMapPack>>>();
     const std::string folder = platform::RealPath("mappacks\\");
     for (const std::string& name : platform::ReadDir(folder)) {
-        if (platform::FileType(folder + "/" + name) != platform::FILETYPE_FILE) continue;
+        if (!StaysInFolder(name) || platform::FileType(folder + "/" + name) != platform::FILETYPE_FILE) continue;
         auto pack = std::make_shared<TMapPack>();
         MappackList->AddLast(pack);
         pack->Load(name);

@@ -116,6 +116,40 @@ TEST_F(Menu, ListsRegularFilesInFolderOrderAndPicksAFact) {
     EXPECT_EQ(StateMenu->Fun_Fact, "");
 }
 
+TEST_F(Menu, PackFileNamesThatLeadOutOfTheFolderAreNotListed) {
+    // A backslash in a name is read as "/", so each of these would open a file elsewhere.
+    const std::string outside = game.folder.Path().filename().string() + ".outside";
+    const std::filesystem::path beside = game.folder.Path().parent_path() / outside;
+    harness::WriteBytes(beside / "secret", "m0\n");
+    game.folder.Write("secret", "m0\n");
+    struct Case {
+        std::string name;
+        bool listed;
+    } cases[] = {
+        {"..\\secret", false},
+        {"..\\..\\" + outside + "\\secret", false},
+        {"sub\\..\\..\\secret", false},
+        {"sub\\inner", true},  // mappacks/sub/inner
+        {"\\Second", true},    // mappacks//Second
+        {"a..b", true},
+    };
+    for (const Case& c : cases) game.folder.Write("mappacks/" + c.name, "m0\n");
+    StateMenu->Init();
+    std::vector<std::string> expected;
+    for (const std::string& name : platform::ReadDir("mappacks")) {
+        const bool left_out = std::any_of(std::begin(cases), std::end(cases),
+                                          [&](const Case& c) { return c.name == name && !c.listed; });
+        if (name != "sub" && !left_out) expected.push_back(name);
+    }
+    std::vector<std::string> listed;
+    for (const auto& pack : *StateMenu->MappackList) listed.push_back(pack->Name);
+    EXPECT_EQ(listed, expected) << "in the folder's order";
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), c.name) != listed.end(), c.listed) << c.name;
+    }
+    std::filesystem::remove_all(beside);
+}
+
 TEST_F(Menu, HoverAndClickChooseAPack) {
     const int k = RowOf("First");
     FrameAt(300, RowY(k));  // on the edge: nothing
