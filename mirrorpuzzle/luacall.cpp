@@ -1,11 +1,14 @@
 #include "mirrorpuzzle/luacall.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -41,16 +44,165 @@ bool ShouldStop() {
     return g_stopping;
 }
 
-void Watchdog(lua_State* L, lua_Debug*) {
-    if (g_depth == 0) return;
-    if (!ShouldStop()) {
-        if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
-        return;
-    }
+// The watchdog's look, from `self`, the thread's hook, installed with `mask`.
+void Watch(lua_State* L, lua_Hook self, int mask) {
+    if (g_depth == 0 || !ShouldStop()) return;
     // From now on at every instruction: a script that catches the error in a loop meets it
     // again as soon as its handler returns, not only where the count happens to run out.
-    lua_sethook(L, Watchdog, LUA_MASKCOUNT, 1);
+    lua_sethook(L, self, mask, 1);
     luaL_error(L, "stopped: the game is asked to close");
+}
+
+void Watchdog(lua_State* L, lua_Debug*) {
+    Watch(L, Watchdog, LUA_MASKCOUNT);
+    if (lua_gethookcount(L) != kHookInstructions) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
+}
+
+// A thread has one hook, so the script's own hooks (debug.sethook) run inside the watchdog's:
+// the thread keeps a hook of the watchdog, which passes the events that the script asked for
+// on to the script's function. Its count events come every `count` instructions, counted down
+// in `left`. The functions are kept as Lua's debug library keeps them, in a registry table by
+// thread; a thread that inherits a hook from the one that made it calls no function, as there.
+struct ScriptHook {
+    int mask = 0;
+    int count = 0;
+    int left = 0;
+};
+std::unordered_map<const lua_State*, ScriptHook> g_script_hooks;
+char g_hook_functions;  // the registry key of that table
+
+int NextCount(const ScriptHook* own) {
+    if (!own || !(own->mask & LUA_MASKCOUNT)) return kHookInstructions;
+    return std::min(own->left, kHookInstructions);
+}
+
+ScriptHook* ScriptHookOf(const lua_State* thread) {
+    const auto found = g_script_hooks.find(thread);
+    return found == g_script_hooks.end() ? nullptr : &found->second;
+}
+
+// As Lua's debug library calls a hook function: with the event's name and the line or nil.
+void CallScriptHook(lua_State* L, const lua_Debug* ar) {
+    static const char* const events[] = {"call", "return", "line", "count", "tail return"};
+    lua_pushlightuserdata(L, &g_hook_functions);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) return;  // what a hook leaves on the stack is dropped after it
+    lua_pushlightuserdata(L, L);
+    lua_rawget(L, -2);
+    if (!lua_isfunction(L, -1)) return;
+    lua_pushstring(L, events[ar->event]);
+    if (ar->currentline >= 0) {
+        lua_pushinteger(L, ar->currentline);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_call(L, 2, 0);
+}
+
+// The watchdog looks at every event: a count that runs out inside a hook function passes
+// unseen, since Lua runs no hook within a hook, and a line hook can take every one of them.
+void Chained(lua_State* L, lua_Debug* ar) {
+    const int mask = lua_gethookmask(L);
+    Watch(L, Chained, mask);
+    ScriptHook* own = ScriptHookOf(L);
+    if (ar->event != LUA_HOOKCOUNT) {
+        const int event = ar->event == LUA_HOOKTAILRET ? LUA_MASKRET : 1 << ar->event;
+        if (own && (own->mask & event)) CallScriptHook(L, ar);
+        return;
+    }
+    // The count is set before the script's function runs, so that its own instructions count
+    // toward the next event, as they do in Lua's.
+    const int ran = lua_gethookcount(L);
+    bool due = false;
+    if (own && (own->mask & LUA_MASKCOUNT)) {
+        own->left -= ran;
+        due = own->left <= 0;
+        if (due) own->left = own->count;
+    }
+    const int next = NextCount(own);
+    if (next != ran) lua_sethook(L, Chained, mask, next);
+    if (due) CallScriptHook(L, ar);
+}
+
+void Install(lua_State* thread) {
+    const ScriptHook* own = ScriptHookOf(thread);
+    if (own && own->mask != 0) {
+        lua_sethook(thread, Chained, own->mask | LUA_MASKCOUNT, NextCount(own));
+    } else {
+        lua_sethook(thread, Watchdog, LUA_MASKCOUNT, kHookInstructions);
+    }
+}
+
+lua_State* ThreadArgument(lua_State* L, int* arg) {
+    *arg = lua_isthread(L, 1) ? 1 : 0;
+    return *arg ? lua_tothread(L, 1) : L;
+}
+
+// debug.sethook([thread,] [function, mask [, count]]), with the arguments Lua's takes.
+int SetHook(lua_State* L) {
+    int arg = 0;
+    lua_State* thread = ThreadArgument(L, &arg);
+    ScriptHook own;
+    if (lua_isnoneornil(L, arg + 1)) {
+        lua_settop(L, arg + 1);
+    } else {
+        const char* mask = luaL_checkstring(L, arg + 2);
+        luaL_checktype(L, arg + 1, LUA_TFUNCTION);
+        own.count = luaL_optint(L, arg + 3, 0);
+        if (std::strchr(mask, 'c')) own.mask |= LUA_MASKCALL;
+        if (std::strchr(mask, 'r')) own.mask |= LUA_MASKRET;
+        if (std::strchr(mask, 'l')) own.mask |= LUA_MASKLINE;
+        if (own.count > 0) own.mask |= LUA_MASKCOUNT;
+        own.left = own.count;
+    }
+    lua_pushlightuserdata(L, &g_hook_functions);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, &g_hook_functions);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pushlightuserdata(L, thread);
+    lua_pushvalue(L, arg + 1);
+    lua_rawset(L, -3);
+    if (own.mask == 0 && own.count == 0) {
+        g_script_hooks.erase(thread);
+    } else {
+        g_script_hooks[thread] = own;  // a failed allocation is Lua's "not enough memory"
+    }
+    Install(thread);
+    return 0;
+}
+
+// debug.gethook([thread]): the script's function, mask and count, as Lua's gives them.
+int GetHook(lua_State* L) {
+    int arg = 0;
+    lua_State* thread = ThreadArgument(L, &arg);
+    const lua_Hook hook = lua_gethook(thread);
+    const bool external = hook && hook != Watchdog && hook != Chained;
+    const ScriptHook* own = ScriptHookOf(thread);
+    if (external) {
+        lua_pushliteral(L, "external hook");
+    } else {
+        lua_pushlightuserdata(L, &g_hook_functions);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, thread);
+            lua_rawget(L, -2);
+            lua_remove(L, -2);
+        }
+    }
+    const int mask = external ? lua_gethookmask(thread) : own ? own->mask : 0;
+    char letters[4] = {};
+    int n = 0;
+    if (mask & LUA_MASKCALL) letters[n++] = 'c';
+    if (mask & LUA_MASKRET) letters[n++] = 'r';
+    if (mask & LUA_MASKLINE) letters[n++] = 'l';
+    lua_pushstring(L, letters);
+    lua_pushinteger(L, external ? lua_gethookcount(thread) : own ? own->count : 0);
+    return 3;
 }
 
 // One game entry into Lua; the outermost one starts the clock.
@@ -59,9 +211,13 @@ public:
     explicit Entry(lua_State* L) {
         if (g_depth++ > 0) return;
         g_next_look = Clock::now() + kPatience;
-        // Set again at every entry, since a script may have cleared it; a hook of its own stays.
+        // Any other hook can only come from C code that a script loaded, or from an earlier
+        // state at the same address.
         const lua_Hook hook = lua_gethook(L);
-        if (!hook || hook == Watchdog) lua_sethook(L, Watchdog, LUA_MASKCOUNT, kHookInstructions);
+        if (hook != Watchdog && hook != Chained) {
+            g_script_hooks.erase(L);
+            Install(L);
+        }
     }
     ~Entry() { --g_depth; }
     Entry(const Entry&) = delete;
@@ -180,4 +336,15 @@ int CallGuarded(lua_State* L, lua_CFunction function) {
     // Raised once the handler is over: a Lua error must not jump out of a catch block.
     lua_pushliteral(L, "not enough memory");
     return lua_error(L);
+}
+
+void KeepWatchdogBesideScriptHooks(lua_State* L) {
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, Guarded<SetHook>);
+        lua_setfield(L, -2, "sethook");
+        lua_pushcfunction(L, Guarded<GetHook>);
+        lua_setfield(L, -2, "gethook");
+    }
+    lua_pop(L, 1);
 }

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// Replaces debug.sethook and debug.gethook with versions that keep the watchdog whatever hooks a
+// script sets or clears, on any thread; the script's own hooks run as before. Called once the
+// standard libraries are open.
+void KeepWatchdogBesideScriptHooks(lua_State* L);
+
 // Loads the file and runs its main chunk; true when both succeeded.
 bool RunScriptFile(lua_State* L, const std::string& path);
 // Calls the global function with the numbers as arguments and no results; true on success.

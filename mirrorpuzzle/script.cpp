@@ -308,6 +308,7 @@ int output(lua_State* L) {
 void InitLua() {
     LuaState = luaL_newstate();
     luaL_openlibs(LuaState);
+    KeepWatchdogBesideScriptHooks(LuaState);
     static const luaL_Reg functions[] = {
         {"AddAntimatter", Guarded<script::AddAntimatter>},
         {"SetPlayerPosition", Guarded<script::SetPlayerPosition>},

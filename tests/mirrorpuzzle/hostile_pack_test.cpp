@@ -124,40 +124,47 @@ bool WaitForTheLoop(const harness::GameFolder& folder) {
     return folder.Exists("looping");
 }
 
+// "unhooked" first clears the watchdog's hook, sets one of its own and loops in a coroutine.
+const char* const kEndlessMaps[] = {"endless", "unhooked"};
+
 TEST(HostilePack, AWindowCloseStopsAnEndlessInitAndLeadsToTheMenu) {
-    // The close that stops the loop is taken by the map's leave test in frame 4; the one in
-    // frame 8 ends the program from the menu.
-    HostileGame hostile("endless", ChooseTheMap({{8, Event::CloseRequest}}));
-    std::thread closer([&] {
-        if (WaitForTheLoop(hostile.game.folder)) platform::input::FeedCloseRequest();
-    });
-    ::testing::internal::CaptureStdout();
-    const bool ended = hostile.Run(100);
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    closer.join();
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(printed, "endless\r\n");
-    EXPECT_EQ(platform::drive::Frame(), 9);
-    const auto frames = platform::drive::SplitFrames(hostile.game.Record());
-    ASSERT_GE(frames.size(), 9u);
-    EXPECT_TRUE(Shows(frames[4], "Zeit:"));  // the map that the stopped script began
-    EXPECT_TRUE(Shows(frames[5], "Mappackauswahl"));
+    for (const std::string map : kEndlessMaps) {
+        // The close that stops the loop is taken by the map's leave test in frame 4; the one in
+        // frame 8 ends the program from the menu.
+        HostileGame hostile(map, ChooseTheMap({{8, Event::CloseRequest}}));
+        std::thread closer([&] {
+            if (WaitForTheLoop(hostile.game.folder)) platform::input::FeedCloseRequest();
+        });
+        ::testing::internal::CaptureStdout();
+        const bool ended = hostile.Run(100);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        closer.join();
+        EXPECT_TRUE(ended) << map;
+        EXPECT_EQ(printed, map + "\r\n");
+        EXPECT_EQ(platform::drive::Frame(), 9) << map;
+        const auto frames = platform::drive::SplitFrames(hostile.game.Record());
+        ASSERT_GE(frames.size(), 9u) << map;
+        EXPECT_TRUE(Shows(frames[4], "Zeit:")) << map;  // the map that the stopped script began
+        EXPECT_TRUE(Shows(frames[5], "Mappackauswahl")) << map;
+    }
 }
 
 TEST(HostilePack, SigtermStopsAnEndlessInitAndEndsTheProgram) {
-    HostileGame hostile("endless", ChooseTheMap({}));
-    platform::CatchQuitSignals();
-    std::thread killer([&] {
-        if (WaitForTheLoop(hostile.game.folder)) ::kill(::getpid(), SIGTERM);
-    });
-    ::testing::internal::CaptureStdout();
-    const bool ended = hostile.Run(100);
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    killer.join();
-    ::signal(SIGTERM, SIG_DFL);
-    EXPECT_TRUE(ended) << "no close request but the signal's";
-    EXPECT_EQ(printed, "endless\r\n");
-    EXPECT_EQ(platform::drive::Frame(), 6);  // load in frame 3, menu in frame 4, its end in frame 5
+    for (const std::string map : kEndlessMaps) {
+        HostileGame hostile(map, ChooseTheMap({}));
+        platform::CatchQuitSignals();
+        std::thread killer([&] {
+            if (WaitForTheLoop(hostile.game.folder)) ::kill(::getpid(), SIGTERM);
+        });
+        ::testing::internal::CaptureStdout();
+        const bool ended = hostile.Run(100);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        killer.join();
+        ::signal(SIGTERM, SIG_DFL);
+        EXPECT_TRUE(ended) << map << ": no close request but the signal's";
+        EXPECT_EQ(printed, map + "\r\n");
+        EXPECT_EQ(platform::drive::Frame(), 6) << map;  // load in frame 3, menu in frame 4, its end in frame 5
+    }
 }
 
 }  // namespace

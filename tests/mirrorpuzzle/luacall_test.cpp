@@ -41,6 +41,69 @@ end
 function unhooked()
   debug.sethook()
 end
+local function spin()
+  local stop = os.clock() + 20
+  while os.clock() < stop do end
+end
+function cleared()
+  started = true
+  debug.sethook()
+  spin()
+  finished = true
+end
+function own_hook()
+  started = true
+  debug.sethook(function() lines = (lines or 0) + 1 end, "l")
+  spin()
+  finished = true
+end
+function rare_count_hook()
+  started = true
+  debug.sethook(function() end, "", 2000000000)
+  spin()
+  finished = true
+end
+function coroutine_hook()
+  started = true
+  local co = coroutine.create(spin)
+  debug.sethook(co, function() end, "c")
+  assert(coroutine.resume(co))
+  finished = true
+end
+function coroutine_cleared()
+  started = true
+  local co = coroutine.create(spin)
+  debug.sethook(co)
+  assert(coroutine.resume(co))
+  finished = true
+end
+-- What a script's own hooks see, as one text.
+function traced()
+  local seen = {}
+  local function record(event, line) seen[#seen + 1] = event .. ":" .. tostring(line) end
+  local function callee(n) return n + 1 end
+  local function counted(event) seen[#seen + 1] = event for i = 1, 40 do end end
+  local function hook_of(...) local f, mask, count = debug.gethook(...) return tostring(f) .. "," .. mask .. "," .. count end
+  debug.sethook(record, "crl")
+  local x = callee(1)
+  x = callee(select(2, pcall(callee, x)))
+  local hooked = hook_of()
+  debug.sethook(counted, "", 2500)
+  for i = 1, 30000 do x = x + 1 end
+  debug.sethook(counted, "r", 25000)
+  for i = 1, 100000 do x = x + 1 end
+  local counting = hook_of()
+  local co = coroutine.create(function() for i = 1, 2 do x = x + 1 end end)
+  debug.sethook(co, record, "l")
+  coroutine.resume(co)
+  local of_co = hook_of(co)
+  debug.sethook(co)
+  debug.sethook(record, "", -3)
+  local off = hook_of()
+  debug.sethook()
+  trace = table.concat(seen, " ") .. " | " .. hooked:gsub("0x%x+", "f") .. " | " .. counting:gsub("0x%x+", "f") ..
+          " | " .. of_co:gsub("0x%x+", "f") .. " | " .. off:gsub("0x%x+", "f") .. " | " .. hook_of()
+end
 function long()
   local stop = os.clock() + 1.5
   while os.clock() < stop do end
@@ -58,6 +121,7 @@ protected:
         platform::input::ResetState();
         L = luaL_newstate();
         luaL_openlibs(L);
+        KeepWatchdogBesideScriptHooks(L);
         ASSERT_EQ(luaL_dostring(L, kScripts), 0) << lua_tostring(L, -1);
     }
     void TearDown() override {
@@ -87,8 +151,11 @@ TEST_F(Entries, ACallThatDoesNotReturnStopsOnACloseRequest) {
         const char* function;
         When when;
     } cases[] = {
-        {"endless", Before}, {"endless", During}, {"swallowing", During},
-        {"in_coroutine", During}, {"endless", Signal}, {"swallowing", Signal},
+        {"endless", Before},         {"endless", During},           {"swallowing", During},
+        {"in_coroutine", During},    {"endless", Signal},           {"swallowing", Signal},
+        // Whatever the script does with hooks, the watchdog stays.
+        {"cleared", During},         {"cleared", Signal},           {"own_hook", During},
+        {"rare_count_hook", During}, {"coroutine_hook", During},    {"coroutine_cleared", During},
     };
     for (const Case& c : cases) {
         platform::input::ResetState();
@@ -126,6 +193,23 @@ TEST_F(Entries, AScriptThatClearsTheHookIsStillStoppedInItsNextCall) {
     ASSERT_TRUE(Call("unhooked"));
     platform::input::FeedCloseRequest();
     EXPECT_FALSE(Call("endless"));
+}
+
+TEST_F(Entries, AScriptsOwnHooksSeeWhatTheySeeWithoutTheWatchdog) {
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    ASSERT_EQ(luaL_dostring(plain, kScripts), 0);
+    lua_getglobal(plain, "traced");
+    ASSERT_EQ(lua_pcall(plain, 0, 0, 0), 0) << lua_tostring(plain, -1);
+    lua_getglobal(plain, "trace");
+    const std::string expected = lua_tostring(plain, -1);
+    lua_close(plain);
+
+    ASSERT_TRUE(Call("traced"));
+    lua_getglobal(L, "trace");
+    EXPECT_EQ(lua_tostring(L, -1), expected);
+    lua_pop(L, 1);
+    EXPECT_NE(expected.find("count count"), std::string::npos) << expected;
 }
 
 TEST_F(Entries, SigtermStopsTheCall) {
