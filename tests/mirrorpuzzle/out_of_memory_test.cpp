@@ -77,6 +77,8 @@ TEST(OutOfMemory, EveryScriptFunctionFailsAsLuaDoesAndTheGameGoesOn) {
         {"GetObjectTags(1, 0)", false},
         {"GetMilliseconds()", false},
         {"output(string.rep('x', 100))", true},
+        {"debug.sethook(function() end, 'l')", true},  // the game's own, which keeps the watchdog
+        {"debug.sethook()", false},
     };
     for (const Case& c : cases) {
         const std::string outcome = Outcome(c.call);
