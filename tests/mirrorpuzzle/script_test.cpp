@@ -486,8 +486,8 @@ TEST_F(Scripts, StackStaysBalancedThroughFailingEntries) {
     EXPECT_EQ(Object(2).Tags, std::vector<int>{5});
 }
 
-// Every nested AddObject is one more C call of Lua's, whose limit (200) ends the chain; the map's
-// own init and the load of the deepest kind file take the last two.
+// Each nested init holds one more of Lua's C levels, of which a state has 199 (LUAI_MAXCCALLS is
+// 200). The map's init holds the first, so 198 inits nest inside it before a call fails.
 TEST_F(Scripts, EndlessAddObjectRecursionEndsQuietlyAtLuasDepth) {
     KindFile("loop", "function loop_init(id) deepest = id AddObject('loop', id + 1, 0) end\n");
     LoadBody("AddObject('loop', 1, 0) after = 1");
