@@ -7,6 +7,7 @@
 #include "platform/audio_sample.h"
 #include "platform/degrees.h"
 #include "platform/openal.h"
+#include "platform/stream.h"
 #include "platform/system.h"
 
 namespace {
@@ -15,10 +16,11 @@ bool live = false;  // a device and a current context are open
 
 const platform::OpenAL& al() { return platform::OpenALBinding(); }
 
-// Sound off for the rest of the run, as when no OpenAL runtime was found.
-void soundOff() {
+// Sound off for the rest of the run, as when no OpenAL runtime was found; the player is told once.
+void soundOff(const char* why) {
     soundEnabled = 0;
     platform::DebugLog("NOTICE: FOR OPTIMAL GAMEPLAY, IT IS RECOMMENTED TO USE OpenAL!");
+    std::fprintf(stderr, "hornrush: %s, playing without sound\n", why);
 }
 
 const char* alErrorText(int code) {
@@ -74,20 +76,20 @@ bool audioLive() { return live; }
 void openAudio() {
     if (!soundEnabled) return;
     if (!openAlInstalled) {
-        soundOff();
+        soundOff("no OpenAL runtime found (libopenal1)");
         return;
     }
     // No sound card or a busy device: play silently rather than fail on the next query.
     alDevice = al().alcOpenDevice(nullptr);
     if (!alDevice) {
-        soundOff();
+        soundOff("no sound device found");
         return;
     }
     alContext = al().alcCreateContext(alDevice, nullptr);
     if (!alContext) {
         al().alcCloseDevice(alDevice);
         alDevice = nullptr;
-        soundOff();
+        soundOff("the sound device would not start");
         return;
     }
     live = true;
@@ -104,7 +106,7 @@ void loadHornSound() {
     platform::AudioSample sample = platform::LoadAudioSample("horn.wav");
     if (!sample) {
         // A missing data file stops the start as a missing image does.
-        std::fprintf(stderr, "hornrush: cannot load the sound \"horn.wav\"\n");
+        std::fprintf(stderr, "hornrush: cannot load the sound \"horn.wav\": %s\n", platform::LoadError().c_str());
         platform::Exit(1);
     }
     bufferHornSample(std::move(sample));

@@ -17,6 +17,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/openal.h"
+#include "platform/stream.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 
@@ -28,7 +29,8 @@ constexpr const char* kDefaultInstallerAddress = "http://connect.creativelabs.co
 platform::Image loadImageOrStop(const std::string& file) {
     platform::Image image = platform::LoadImage(file);
     if (!image) {
-        std::fprintf(stderr, "hornrush: cannot load the image \"%s\"\n", file.c_str());
+        std::fprintf(stderr, "hornrush: cannot load the image \"%s\": %s\n", file.c_str(),
+                     platform::LoadError().c_str());
         platform::Exit(1);
     }
     return image;

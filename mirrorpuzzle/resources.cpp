@@ -13,10 +13,21 @@ namespace {
 platform::Image LoadRequiredImage(const std::string& path) {
     platform::Image image = platform::LoadImage(path);
     if (!image) {
-        std::fprintf(stderr, "mirrorpuzzle: cannot load image %s\n", platform::NativePath(path).c_str());
+        std::fprintf(stderr, "mirrorpuzzle: cannot load image %s: %s\n", platform::NativePath(path).c_str(),
+                     platform::LoadError().c_str());
         platform::Exit(1);
     }
     return image;
+}
+
+// A font that cannot be loaded leaves the built-in one in its place, which the player is told.
+platform::Font LoadFont(const std::string& path, int pixel_size) {
+    platform::Font font = platform::LoadImageFont(path, pixel_size, platform::SMOOTHFONT);
+    if (!font) {
+        std::fprintf(stderr, "mirrorpuzzle: cannot load font %s at %d pixels: %s; the built-in font stands in\n",
+                     platform::NativePath(path).c_str(), pixel_size, platform::LoadError().c_str());
+    }
+    return font;
 }
 
 }  // namespace
@@ -28,9 +39,9 @@ void TProgRessources::Load() {
     gfx_shadow = LoadRequiredImage("gfx\\shadow.png");
     gfx_medal = LoadRequiredImage("gfx\\medal.png");
     gfx_rabbit = LoadRequiredImage("gfx\\rabbit.png");
-    NormalFont = platform::LoadImageFont("fonts\\verdana.ttf", 14, platform::SMOOTHFONT);
-    MediumFont = platform::LoadImageFont("fonts\\verdana.ttf", 32, platform::SMOOTHFONT);
-    BigFont = platform::LoadImageFont("fonts\\verdanab.ttf", 48, platform::SMOOTHFONT);
+    NormalFont = LoadFont("fonts\\verdana.ttf", 14);
+    MediumFont = LoadFont("fonts\\verdana.ttf", 32);
+    BigFont = LoadFont("fonts\\verdanab.ttf", 48);
     CreateCage();
     LoadFacts();
     platform::SetColor(255, 255, 255);

@@ -62,6 +62,9 @@ struct WavFormat {
 };
 
 constexpr uint32_t kPcm = 1;
+constexpr const char* kNotWav = "not a WAV file";
+constexpr const char* kNoFormat = "no format chunk before the sound data";
+constexpr const char* kNotPlainPcm = "not plain PCM of one or two channels of 8 or 16 bits";
 constexpr uint32_t kExtensible = 0xFFFE;
 constexpr uint8_t kGuidTail[8] = {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -96,7 +99,9 @@ int SampleFormatOf(const WavFormat& f, bool big_endian) {
 AudioSample MakeSample(const WavBytes& wav, const WavFormat& f, uint64_t body, uint64_t size) {
     const int format = SampleFormatOf(f, wav.big_endian);
     const uint64_t frame = BytesPerFrame(format);
-    if (frame == 0 || size % frame != 0 || size > INT_MAX) return nullptr;
+    if (frame == 0) return FailLoad(kNotPlainPcm);
+    if (size % frame != 0) return FailLoad("cut short");
+    if (size > INT_MAX) return FailLoad("over 2 GB of sound");
     auto sample = std::make_shared<TAudioSample>();
     sample->format = format;
     sample->hertz = static_cast<int>(f.hertz);
@@ -137,11 +142,11 @@ std::shared_ptr<TAudioSample> TAudioSample::Convert(int to_format) const {
 }
 
 AudioSample DecodeWav(const uint8_t* bytes, size_t size) {
-    if (size < 12) return nullptr;
+    if (size < 12) return FailLoad(kNotWav);
     const bool big_endian = std::memcmp(bytes, "RIFX", 4) == 0;
-    if (!big_endian && std::memcmp(bytes, "RIFF", 4) != 0) return nullptr;
+    if (!big_endian && std::memcmp(bytes, "RIFF", 4) != 0) return FailLoad(kNotWav);
     const WavBytes wav{bytes, big_endian};
-    if (!wav.Is(8, "WAVE")) return nullptr;
+    if (!wav.Is(8, "WAVE")) return FailLoad(kNotWav);
     // Chunks start within the RIFF size (0 from writers that never filled it in: the whole
     // file), and each one's contents must lie in the file.
     const uint64_t riff_size = wav.U32(4);
@@ -150,15 +155,15 @@ AudioSample DecodeWav(const uint8_t* bytes, size_t size) {
     for (uint64_t at = 12; at + 8 <= end;) {
         const uint64_t body = at + 8;
         const uint64_t chunk_size = wav.U32(at + 4);
-        if (chunk_size > size - body) return nullptr;
-        if (wav.Is(at, "data")) return format ? MakeSample(wav, *format, body, chunk_size) : nullptr;
+        if (chunk_size > size - body) return FailLoad("cut short");
+        if (wav.Is(at, "data")) return format ? MakeSample(wav, *format, body, chunk_size) : FailLoad(kNoFormat);
         if (wav.Is(at, "fmt ") && !format) {
             format = ReadFormat(wav, body, chunk_size);
-            if (!format) return nullptr;
+            if (!format) return FailLoad(kNotPlainPcm);
         }
         at = body + chunk_size + (chunk_size & 1);
     }
-    return nullptr;
+    return FailLoad("no sound data");
 }
 
 AudioSample LoadAudioSample(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/atlas.h"
@@ -123,14 +124,16 @@ Image BuildAtlas(std::array<Glyph, 256>& glyphs, bool smooth) {
 }
 
 Font MakeFont(FT_Face face, int pixel_size, bool smooth) {
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size)) != 0) return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size)) != 0) return FailLoad("no size of that many pixels");
     auto font = std::make_shared<TImageFont>();
     const FT_Size_Metrics& m = face->size->metrics;
     // A font's height is its line height, ascender to descender rounded up, whatever the text.
     font->ascender = int((m.ascender + 63) >> 6);
     font->line_height = int((m.ascender - m.descender + 63) >> 6);
     for (int code = 0; code < 256; ++code) {
-        if (!RasteriseGlyph(face, code, smooth, font->glyphs[code])) return nullptr;
+        if (!RasteriseGlyph(face, code, smooth, font->glyphs[code])) {
+            return FailLoad("a letter that cannot be drawn");
+        }
     }
     font->atlas = BuildAtlas(font->glyphs, smooth);
     return font;
@@ -138,7 +141,8 @@ Font MakeFont(FT_Face face, int pixel_size, bool smooth) {
 
 Font LoadFace(const std::string* path, int pixel_size, bool smooth) {
     FT_Library lib = Library();
-    if (!lib || pixel_size <= 0) return nullptr;
+    if (!lib) return FailLoad("FreeType did not start");
+    if (pixel_size <= 0) return FailLoad("a size below one pixel");
     // Read through the stream module rather than by FreeType's path, which would wait on a FIFO.
     // The bytes must outlive the face, which is done with below.
     std::vector<uint8_t> file;
@@ -150,8 +154,15 @@ Font LoadFace(const std::string* path, int pixel_size, bool smooth) {
     const FT_Byte* data = path ? file.data() : kBuiltinFontData;
     FT_Long size = path ? FT_Long(file.size()) : FT_Long(kBuiltinFontSize);
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, data, size, 0, &face) != 0) return nullptr;
-    Font font = (face->face_flags & FT_FACE_FLAG_SCALABLE) ? MakeFont(face, pixel_size, smooth) : nullptr;
+    FT_Error error = FT_New_Memory_Face(lib, data, size, 0, &face);
+    // A file too short for any font's header ends in a stream error.
+    if (error == FT_Err_Unknown_File_Format || error == FT_Err_Invalid_Stream_Operation ||
+        error == FT_Err_Invalid_Stream_Read) {
+        return FailLoad("not a font file");
+    }
+    if (error != 0) return FailLoad("a damaged font file (FreeType error " + std::to_string(error) + ")");
+    Font font = (face->face_flags & FT_FACE_FLAG_SCALABLE) ? MakeFont(face, pixel_size, smooth)
+                                                           : FailLoad("not a scalable font");
     FT_Done_Face(face);
     return font;
 }

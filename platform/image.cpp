@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/atlas.h"
 #include "platform/draw.h"
@@ -52,14 +53,19 @@ struct PngReader {
     FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    char error[160] = "";  // libpng's message; no C++ object may be built where libpng jumps
     ~PngReader() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         if (file) std::fclose(file);
     }
 };
 
-// A file that cannot be read is no image: no message, no abort.
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// A file that cannot be read is no image: no abort, and the message is kept for the caller.
+void PngError(png_structp png, png_const_charp message) {
+    char* error = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(error, sizeof PngReader::error, "%s", message);
+    png_longjmp(png, 1);
+}
 void PngWarning(png_structp, png_const_charp) {}
 
 // Larger sides could not become one texture, and the header alone must not make us allocate
@@ -71,13 +77,38 @@ png_uint_32 MaxPngSide() {
     return gl_side > 0 ? std::min(kMaxPngSide, png_uint_32(gl_side)) : kMaxPngSide;
 }
 
+uint32_t BigEndian32(const png_byte* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// What the signature and the first chunk's sides say against the file, in plain words, or
+// "". libpng refuses the same files, but with less telling messages ("Invalid IHDR data").
+std::string HeaderProblem(FILE* file) {
+    png_byte head[24];  // signature, then the first chunk's length, type, width and height
+    size_t got = std::fread(head, 1, sizeof head, file);
+    std::rewind(file);
+    if (got < 8 || png_sig_cmp(head, 0, 8) != 0) return "not a PNG file";
+    if (got < sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0) return "";
+    uint32_t width = BigEndian32(head + 16), height = BigEndian32(head + 20), most = MaxPngSide();
+    if (width <= most && height <= most) return "";
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels, " + std::to_string(most) +
+           " pixels at most";
+}
+
 bool OpenPng(PngReader& r, const std::string& path) {
     r.file = OpenRegularFileForReading(path);
-    if (!r.file) return false;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!r.png) return false;
-    r.info = png_create_info_struct(r.png);
-    if (!r.info) return false;
+    if (!r.file) return false;  // the stream module said why
+    std::string problem = HeaderProblem(r.file);
+    if (!problem.empty()) {
+        FailLoad(problem);
+        return false;
+    }
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r.error, PngError, PngWarning);
+    r.info = r.png ? png_create_info_struct(r.png) : nullptr;
+    if (!r.info) {
+        FailLoad("out of memory");
+        return false;
+    }
     png_set_user_limits(r.png, MaxPngSide(), MaxPngSide());  // checked when the header is read
     return true;
 }
@@ -124,8 +155,9 @@ Image LoadImage(const std::string& path, int flags) {
     PngReader reader;
     uint32_t width = 0, height = 0;
     bool has_alpha = false;
-    if (!OpenPng(reader, path) || !ReadPngHeader(reader, width, height, has_alpha)) {
-        return nullptr;
+    if (!OpenPng(reader, path)) return nullptr;
+    if (!ReadPngHeader(reader, width, height, has_alpha)) {
+        return FailLoad(*reader.error ? reader.error : "an unusual pixel layout");
     }
     Image image;
     std::vector<png_bytep> rows;
@@ -133,12 +165,12 @@ Image LoadImage(const std::string& path, int flags) {
         image = NewImage(int(width), int(height), 1, flags);
         rows.resize(height);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return FailLoad("out of memory");
     }
     for (uint32_t y = 0; y < height; ++y) {
         rows[y] = reinterpret_cast<png_bytep>(&image->frames[0][size_t(y) * width]);
     }
-    if (!ReadPngRows(reader, rows.data())) return nullptr;
+    if (!ReadPngRows(reader, rows.data())) return FailLoad(reader.error);
     if (!has_alpha && (flags & MASKEDIMAGE)) ApplyMask(image->frames[0]);
     return image;
 }

@@ -46,8 +46,26 @@ OpenAL BindOpenAL(const std::string& library_name) {
     return al;
 }
 
+namespace {
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound device OpenAL Soft and the ALSA library below it write some ten lines to the
+// terminal; the game says it in one line of its own. Whoever sets ALSOFT_LOGLEVEL gets both.
+void QuietSoundLibraries() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // read when OpenAL Soft starts up
+    // ALSA's handler is for the whole process, and OpenAL Soft's own load of it shares it.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set_handler) set_handler(IgnoreAlsaMessage);
+}
+}  // namespace
+
 const OpenAL& OpenALBinding() {
     static const OpenAL binding = [] {
+        QuietSoundLibraries();
         const char* name = std::getenv("OPENAL_LIBRARY");
         return BindOpenAL(name && *name ? name : "libopenal.so.1");
     }();

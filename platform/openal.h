@@ -30,7 +30,8 @@ struct OpenAL {
 };
 
 // The library named by the environment variable OPENAL_LIBRARY, or else the system's
-// OpenAL Soft ("libopenal.so.1"); loaded on the first call and kept for the run.
+// OpenAL Soft ("libopenal.so.1"); loaded on the first call and kept for the run. Unless
+// ALSOFT_LOGLEVEL is set, OpenAL Soft's and ALSA's messages are kept off standard error.
 const OpenAL& OpenALBinding();
 // A binding of the named library on its own; not installed when it or an entry point is missing.
 OpenAL BindOpenAL(const std::string& library_name);

@@ -27,13 +27,32 @@ std::string NativePath(const std::string& path) {
 }
 
 namespace {
+thread_local std::string g_load_error;
+}  // namespace
+
+const std::string& LoadError() { return g_load_error; }
+
+std::nullptr_t FailLoad(std::string why) {
+    g_load_error = std::move(why);
+    return nullptr;
+}
+
+namespace {
 
 int OpenRegularFile(const std::string& path) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, and some devices wait as well.
     int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        FailLoad(std::strerror(errno));
+        return -1;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const char* refused = ::fstat(fd, &st) != 0 ? std::strerror(errno)
+                          : S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                          : !S_ISREG(st.st_mode) ? "not a regular file"
+                                                 : nullptr;
+    if (refused) {
+        FailLoad(refused);
         ::close(fd);
         return -1;
     }
@@ -277,7 +296,10 @@ std::FILE* OpenRegularFileForReading(const std::string& path) {
     int fd = OpenRegularFile(path);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) ::close(fd);
+    if (!file) {
+        FailLoad(std::strerror(errno));
+        ::close(fd);
+    }
     return file;
 }
 
@@ -303,7 +325,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
             read.insert(read.end(), chunk, chunk + n);
         }
         if (n == 0) bytes = std::move(read);
+        if (n < 0) FailLoad(std::strerror(errno));
     } catch (const std::bad_alloc&) {
+        FailLoad("out of memory");
     }
     ::close(fd);
     return bytes;

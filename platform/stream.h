@@ -1,6 +1,7 @@
 // Files, text lines, folders and paths. Paths may be written with "\" as in "maps\times\";
 // the stream layer maps it to "/". Text is one byte per character (ISO 8859-1).
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,12 @@ public:
     virtual void Close() = 0;
 };
 using Stream = std::unique_ptr<TStream>;
+
+// Why the platform's last failed load of a file failed, in words for a message: "No such file
+// or directory", "not a PNG file", "cut short"... Every loader that returns null or nothing
+// sets it; a load that succeeds leaves it as it was.
+const std::string& LoadError();
+std::nullptr_t FailLoad(std::string why);  // sets LoadError; for a loader's "return FailLoad(...)"
 
 // Every reader takes regular files only: a FIFO, a device or a folder is refused at once,
 // never waited on. A file to read from, or null; the caller closes it.

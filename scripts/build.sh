@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds into build/.
-# Usage: scripts/build.sh [target ...]   (no target: everything, tests included)
+# Installs what building and playing need when it is missing, then configures and builds into
+# build/. Usage: scripts/build.sh [target ...]   (no target: everything, the tests included
+# when googletest is installed: scripts/setup.sh --test)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"

@@ -7,6 +7,16 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:?usage: scripts/fuzz.sh BUILD_FOLDER}" && pwd)"
 seconds="${FUZZ_SECONDS:-20}"
+missing=()
+for seeds in "$root"/fuzz/corpus/*/; do
+  [ -x "$build/fuzz/fuzz_$(basename "$seeds")" ] || missing+=("fuzz_$(basename "$seeds")")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "scripts/fuzz.sh: $build is no fuzz build (it lacks ${missing[*]}). Make one, as scripts/test.sh does:" >&2
+  echo "  CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DSANITIZE=ON -DFUZZ=ON" >&2
+  echo "  cmake --build build-sanitize && scripts/fuzz.sh build-sanitize" >&2
+  exit 2
+fi
 work="$build/fuzz-runs"
 rm -rf "$work"
 mkdir -p "$work"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds again with
+# Installs what is missing for the tests too, builds, and runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang, in build-sanitize/), runs each fuzz
 # target briefly and the whole suite once more there. Any failure or finding fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
+bash "$root/scripts/setup.sh" --test
+# A build folder first configured without googletest (by scripts/play.sh) has no tests yet.
+[ ! -f "$root/build/CMakeCache.txt" ] || [ -d "$root/build/tests" ] || cmake "$root/build"
 bash "$root/scripts/build.sh"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+(cd "$root/build" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600)
 
 sanitize="$root/build-sanitize"
 generator=()
@@ -21,4 +24,4 @@ cmake --build "$sanitize" -j "$jobs"
 bash "$root/scripts/fuzz.sh" "$sanitize"
 
 source "$root/scripts/sanitize-options.sh"
-(cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 900)
+(cd "$sanitize" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900)

@@ -184,19 +184,26 @@ TEST_F(Audio, AMissingHornWavStopsTheProgram) {
     openQuietly();
     auto outcome = harness::drive({}, [] { loadHornSound(); });
     EXPECT_EQ(outcome.exitStatus, std::optional<int>(1));
-    EXPECT_NE(outcome.standardError.find("horn.wav"), std::string::npos) << outcome.standardError;
+    EXPECT_EQ(outcome.standardError, "hornrush: cannot load the sound \"horn.wav\": No such file or directory\n");
     EXPECT_EQ(fakeCallNames(), Names{});
 }
 
-// A horn.wav that claims more sound than it holds stops the start as a missing one does.
-TEST_F(Audio, AHornWavThatClaimsMoreThanItHoldsStopsTheProgramLikeAMissingOne) {
+// A horn.wav that is no WAV, or claims more sound than it holds, stops the start as a missing
+// one does, saying why.
+TEST_F(Audio, AHornWavThatIsNoWavOrClaimsMoreThanItHoldsStopsTheProgramSayingWhy) {
     struct Case {
         const char* name;
         std::string bytes;
+        const char* cause;
     } cases[] = {
-        {"RIFF claiming 4 GB", testwav::Wav(1, 16, 22050, std::vector<uint8_t>(92, 1), 0xFFFFFFFEu)},
-        {"RIFX claiming 2 GB", testwav::Wav(testwav::Order::Big, 2, 16, 22050, std::vector<uint8_t>(92, 1), 0x80000000u)},
-        {"RIFX cut short", testwav::Wav(testwav::Order::Big, 1, 16, 22050, std::vector<uint8_t>(92, 1), 200)},
+        {"a text file", "horn\n", "not a WAV file"},
+        {"RIFF claiming 4 GB", testwav::Wav(1, 16, 22050, std::vector<uint8_t>(92, 1), 0xFFFFFFFEu), "cut short"},
+        {"RIFX claiming 2 GB", testwav::Wav(testwav::Order::Big, 2, 16, 22050, std::vector<uint8_t>(92, 1), 0x80000000u),
+         "cut short"},
+        {"RIFX cut short", testwav::Wav(testwav::Order::Big, 1, 16, 22050, std::vector<uint8_t>(92, 1), 200),
+         "cut short"},
+        {"24-bit", testwav::Wav(1, 24, 22050, std::vector<uint8_t>(90, 1)),
+         "not plain PCM of one or two channels of 8 or 16 bits"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -205,7 +212,7 @@ TEST_F(Audio, AHornWavThatClaimsMoreThanItHoldsStopsTheProgramLikeAMissingOne) {
         openQuietly();
         auto outcome = harness::drive({}, [] { loadHornSound(); });
         EXPECT_EQ(outcome.exitStatus, std::optional<int>(1));
-        EXPECT_EQ(outcome.standardError, "hornrush: cannot load the sound \"horn.wav\"\n");
+        EXPECT_EQ(outcome.standardError, std::string("hornrush: cannot load the sound \"horn.wav\": ") + tc.cause + "\n");
         EXPECT_EQ(fakeCallNames(), Names{});
     }
 }

@@ -249,16 +249,25 @@ TEST(MenuScreen, DownloadLineOpensTheAddressAsOneArgument) {
     EXPECT_FALSE(folder.exists("pwned"));
 }
 
-TEST(MenuScreen, MissingImageStopsTheStartNamingTheFile) {
+TEST(MenuScreen, MissingImageStopsTheStartNamingTheFileAndTheCause) {
     for (const std::string& image : harness::kImageFiles) {
         harness::GameFolder folder;
         folder.remove(image);
         auto outcome = harness::runProgram({});
         EXPECT_EQ(outcome.exitStatus, 1) << image;
         EXPECT_EQ(outcome.frames, 0) << image;
-        EXPECT_NE(outcome.standardError.find("\"" + image + "\""), std::string::npos)
+        EXPECT_NE(outcome.standardError.find("hornrush: cannot load the image \"" + image +
+                                             "\": No such file or directory\n"),
+                  std::string::npos)
             << image << ": " << outcome.standardError;
     }
+    harness::GameFolder folder;
+    folder.write("bg.png", {'b', 'g', '\n'});
+    auto outcome = harness::runProgram({});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.standardError.find("hornrush: cannot load the image \"bg.png\": not a PNG file\n"),
+              std::string::npos)
+        << outcome.standardError;
 }
 
 TEST(MenuScreen, WonRoundUnlocks22AndUnder20SecondsAlso23WithoutPopups) {

@@ -1,6 +1,9 @@
 #include "mirrorpuzzle/resources.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "harness.h"
 #include "platform/draw.h"
@@ -114,11 +117,51 @@ TEST(Resources, MissingImageStopsTheGameNamingTheFile) {
     }
 }
 
+// A PNG header of the given sides and nothing after it.
+std::string PngHeader(uint32_t width, uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR", 8);
+    for (uint32_t side : {width, height}) {
+        for (int shift : {24, 16, 8, 0}) png += char(side >> shift);
+    }
+    return png + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+
+TEST(Resources, AnImageThatCannotBeLoadedIsNamedWithTheCause) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: the file is missing
+        std::string cause;
+    } cases[] = {
+        {"missing", std::nullopt, "No such file or directory"},
+        {"a text file", "Trunkwell\n", "not a PNG file"},
+        {"100000 x 100000 pixels", PngHeader(100000, 100000), "100000 x 100000 pixels, 8192 pixels at most"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TestGame game;
+        if (c.bytes) {
+            game.folder.Write("gfx/elephant.png", *c.bytes);
+        } else {
+            game.folder.Remove("gfx/elephant.png");
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(game.Init(), platform::ProgramExit);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "mirrorpuzzle: cannot load image gfx/elephant.png: " + c.cause + "\n");
+    }
+}
+
 TEST(Resources, MissingOrBrokenFontFallsBackToTheBuiltInFont) {
     harness::TestGame game;
     game.folder.Remove("fonts/verdanab.ttf");
     game.folder.Write("fonts/verdana.ttf", "this is no font");
+    testing::internal::CaptureStderr();
     game.Init();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "mirrorpuzzle: cannot load font fonts/verdana.ttf at 14 pixels: not a font file; the built-in font stands in\n"
+              "mirrorpuzzle: cannot load font fonts/verdana.ttf at 32 pixels: not a font file; the built-in font stands in\n"
+              "mirrorpuzzle: cannot load font fonts/verdanab.ttf at 48 pixels: No such file or directory; the built-in "
+              "font stands in\n");
     EXPECT_FALSE(Game->Ressources->NormalFont);
     EXPECT_FALSE(Game->Ressources->MediumFont);
     EXPECT_FALSE(Game->Ressources->BigFont);

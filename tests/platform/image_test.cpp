@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/gfx/window.h"
+#include "platform/stream.h"
 
 namespace {
 using namespace platform;
@@ -134,6 +135,31 @@ TEST(Image, SidesOver8192AreRefusedFromTheHeaderAlone) {
     long before = PeakKilobytes();
     EXPECT_EQ(LoadImage(path), nullptr);
     EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "kilobytes taken for a refused image";
+}
+
+// Each refusal says why in words for the player, whatever step of the load refused it.
+TEST(Image, LoadErrorSaysWhyTheFileIsNoImage) {
+    gfxtest::OpenWindow(16, 16);
+    std::string text = std::string(TEST_BINARY_DIR) + "/platform_image_text.png";
+    std::ofstream(text) << "not a picture\n";
+    std::string huge = std::string(TEST_BINARY_DIR) + "/platform_image_huge.png";
+    std::ofstream(huge, std::ios::binary) << GreyPng(100000, 100000, 1);
+    struct Case {
+        std::string path, why;
+    } cases[] = {
+        {Fixture("missing.png"), "No such file or directory"},
+        {std::string(TEST_SOURCE_DIR) + "/fixtures/gfx", "Is a directory"},
+        {"/dev/null", "not a regular file"},
+        {text, "not a PNG file"},
+        {huge, "100000 x 100000 pixels, 8192 pixels at most"},
+        {Fixture("corrupt.png"), "[20]is[20]: invalid chunk type"},  // libpng's own words
+        {Fixture("truncated.png"), "Read Error"},
+    };
+    for (const Case& c : cases) {
+        FailLoad("");
+        EXPECT_EQ(LoadImage(c.path), nullptr) << c.path;
+        EXPECT_EQ(LoadError(), c.why) << c.path;
+    }
 }
 
 TEST(Image, LoadedBeforeTheWindowDrawsOnceItIsOpen) {
