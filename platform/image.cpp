@@ -10,8 +10,9 @@
 #include <new>
 
 #include "platform/atlas.h"
+#include "platform/batch.h"
 #include "platform/draw.h"
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
 
