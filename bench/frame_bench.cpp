@@ -46,6 +46,7 @@
 #include "mirrorpuzzle/states.h"
 #include "platform/atlas.h"
 #include "platform/clock.h"
+#include "platform/batch.h"
 #include "platform/draw.h"
 #include "platform/drive.h"
 #include "platform/graphics.h"

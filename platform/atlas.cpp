@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/batch.h"
 #include "platform/draw.h"
 #include "platform/graphics.h"
 

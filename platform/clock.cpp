@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 
 namespace platform {
 

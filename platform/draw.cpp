@@ -1,4 +1,5 @@
 #include "platform/draw.h"
+#include "platform/batch.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -11,7 +12,7 @@
 
 #include "platform/atlas.h"
 #include "platform/degrees.h"
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/graphics.h"
 
 namespace platform {

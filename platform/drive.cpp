@@ -1,4 +1,4 @@
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 
 #include <algorithm>
 #include <utility>

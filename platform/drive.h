@@ -47,7 +47,6 @@ struct DrawCall {
 void StartRecording();
 void StopRecording();  // what was recorded stays for TakeRecord
 std::vector<DrawCall> TakeRecord();  // the calls since StartRecording or the last take
-void Record(const DrawCall& call);   // used by the drawing modules
 // The record cut into frames at each Flip; the last part holds what follows the last Flip.
 std::vector<std::vector<DrawCall>> SplitFrames(const std::vector<DrawCall>& record);
 
@@ -60,13 +59,5 @@ struct PointerMove {
 };
 bool PointerShown();
 std::vector<PointerMove> TakePointerMoves();  // the moves since Start or the last take
-
-// Used by the platform's modules.
-void NotePointerShown(bool shown);
-void NotePointerMove(int x, int y);
-bool Recording();
-DrawCall StateCall(DrawCall::Kind kind);  // a call of that kind carrying the current drawing state
-int Now();                     // the virtual clock
-void TimerWait(int period_ms);  // one frame: clock, frame counter, that frame's events
 
 }  // namespace platform::drive

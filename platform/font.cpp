@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/atlas.h"
+#include "platform/batch.h"
 #include "platform/draw.h"
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/image.h"
 #include "platform/stream.h"
 

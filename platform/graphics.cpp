@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/batch.h"
 #include "platform/draw.h"
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/input.h"
 
 namespace platform {

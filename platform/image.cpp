@@ -11,8 +11,9 @@
 #include <string>
 
 #include "platform/atlas.h"
+#include "platform/batch.h"
 #include "platform/draw.h"
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
 

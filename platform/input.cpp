@@ -6,7 +6,7 @@
 #include <atomic>
 #include <utility>
 
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/input.h"
 
 namespace platform {

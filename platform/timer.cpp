@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/drive.h"
+#include "platform/drive_hooks.h"
 #include "platform/input.h"
 
 namespace platform {

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/degrees.h"
+#include "platform/batch.h"
 #include "platform/draw.h"
 #include "platform/graphics.h"
 #include "platform/image.h"

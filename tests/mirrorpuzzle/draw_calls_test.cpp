@@ -4,6 +4,7 @@
 
 #include "content_paths.h"
 #include "harness.h"
+#include "platform/batch.h"
 
 namespace {
 
