@@ -105,9 +105,9 @@ void TGameMap::SetBestTime() {
     ShowBest = 1;
     if (GoldMedal == 0 && BestTime < GoldTime) ShowGold = 1;
     GoldMedal = BestTime < GoldTime ? 1 : 0;
-    platform::Stream file = platform::WriteStream(TimesFilePath(Name));
+    auto file = platform::WriteStream(TimesFilePath(Name));
     if (!file) return;  // e.g. no times folder: the medal still shows until the next load
     file->WriteLine(std::to_string(BestTime));
     file->WriteLine(std::to_string(GoldMedal));
-    file->Close();
+    file->Close();  // a failed replace goes unreported in the same way
 }

@@ -83,9 +83,6 @@ public:
         return line;
     }
 
-    void WriteLine(const std::string&) override {}
-    void WriteBytes(const void*, size_t) override {}
-
     void Close() override {
         if (file_) std::fclose(file_);
         file_ = nullptr;
@@ -156,15 +153,18 @@ bool HoldsBytes(const std::string& path, const std::string& bytes) {
     return held && std::string_view(reinterpret_cast<const char*>(held->data()), held->size()) == bytes;
 }
 
-// Temporaries are "." + name + "." + six letters or digits (mkstemp's), beside the file.
+// Temporaries are "." + name + kTempMarker + six letters or digits (mkstemp's), beside the
+// file: the marker keeps the sweep off files a person named, such as ".db.dat.backup".
 // Each one is locked by its writer for as long as that writer lives: the lock goes with
 // the process, so a temporary that nobody holds was left by a write that was killed.
+constexpr std::string_view kTempMarker = ".~replacing~";
+
 std::string TempPattern(const std::string& target) {
-    return FolderOf(target) + "." + NameOf(target) + ".XXXXXX";
+    return FolderOf(target) + "." + NameOf(target) + std::string(kTempMarker) + "XXXXXX";
 }
 
 bool IsTempOf(const std::string& entry, const std::string& name) {
-    std::string prefix = "." + name + ".";
+    std::string prefix = "." + name + std::string(kTempMarker);
     if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
     return std::all_of(entry.begin() + prefix.size(), entry.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -220,9 +220,12 @@ int CreateTemp(const std::string& target, std::string& temp) {
 // Replaces the target with the bytes through a temporary renamed over it, so the target is
 // always either the old file or the whole new one. Bytes equal to the present ones change
 // nothing, not even the file's time: a game that stores the same time every frame costs a
-// read, not a write and an fsync.
+// read and a look at the folder, not a write and an fsync.
 bool ReplaceFile(const std::string& target, const std::string& bytes) {
-    if (HoldsBytes(target, bytes)) return true;
+    if (HoldsBytes(target, bytes)) {
+        RemoveStaleTemps(target);
+        return true;
+    }
     std::string temp;
     int fd = CreateTemp(target, temp);
     if (fd < 0) return false;
@@ -236,49 +239,38 @@ bool ReplaceFile(const std::string& target, const std::string& bytes) {
     return ok;
 }
 
-// Keeps the bytes until Close, then replaces the file with them at once.
-class FileWriter : public TStream {
-public:
-    explicit FileWriter(std::string target) : target_(std::move(target)) {}
-    ~FileWriter() override { Close(); }
+}  // namespace
 
-    bool Eof() override { return true; }
-    std::string ReadLine() override { return {}; }
+TWriteStream::TWriteStream(std::string target) : target_(std::move(target)) {}
 
-    void WriteLine(const std::string& line) override {
-        WriteBytes(line.data(), line.size());
-        WriteBytes("\r\n", 2);
-    }
+TWriteStream::~TWriteStream() { Close(); }
 
-    void WriteBytes(const void* data, size_t size) override {
-        if (!open_ || failed_) return;
-        try {
-            bytes_.append(static_cast<const char*>(data), size);
-        } catch (const std::bad_alloc&) {
-            failed_ = true;
-            bytes_ = std::string();
-        }
-    }
+void TWriteStream::WriteLine(const std::string& line) {
+    WriteBytes(line.data(), line.size());
+    WriteBytes("\r\n", 2);
+}
 
-    void Close() override { Commit(); }
-
-    bool Commit() {
-        if (!open_) return committed_;
-        open_ = false;
-        committed_ = !failed_ && ReplaceFile(target_, bytes_);
+void TWriteStream::WriteBytes(const void* data, size_t size) {
+    if (!open_ || failed_) return;
+    try {
+        bytes_.append(static_cast<const char*>(data), size);
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
         bytes_ = std::string();
-        return committed_;
     }
+}
 
-private:
-    std::string target_;
-    std::string bytes_;
-    bool open_ = true;
-    bool failed_ = false;
-    bool committed_ = false;
-};
+bool TWriteStream::Close() {
+    if (!open_) return committed_;
+    open_ = false;
+    committed_ = !failed_ && ReplaceFile(target_, bytes_);
+    bytes_ = std::string();
+    return committed_;
+}
 
-std::unique_ptr<FileWriter> OpenWriter(const std::string& path) {
+namespace {
+
+std::unique_ptr<TWriteStream> OpenWriter(const std::string& path) {
     std::string target = NativePath(path);
     if (target.empty() || target.back() == '/') return nullptr;
     struct stat st;
@@ -287,7 +279,7 @@ std::unique_ptr<FileWriter> OpenWriter(const std::string& path) {
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return nullptr;
     std::string folder = FolderOf(target);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return nullptr;
-    return std::make_unique<FileWriter>(target);
+    return std::make_unique<TWriteStream>(target);
 }
 
 }  // namespace
@@ -309,7 +301,7 @@ Stream ReadStream(const std::string& path) {
     return std::make_unique<FileReader>(file);
 }
 
-Stream WriteStream(const std::string& path) { return OpenWriter(path); }
+std::unique_ptr<TWriteStream> WriteStream(const std::string& path) { return OpenWriter(path); }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
     int fd = OpenRegularFile(path);
@@ -337,7 +329,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     auto writer = OpenWriter(path);
     if (!writer) return false;
     writer->WriteBytes(data, size);
-    return writer->Commit();
+    return writer->Close();
 }
 
 void StandardOutWriteLine(const std::string& line) {

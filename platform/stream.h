@@ -13,17 +13,38 @@ namespace platform {
 
 std::string NativePath(const std::string& path);  // "\" becomes "/"
 
+// Reads a file's text lines.
 class TStream {
 public:
     virtual ~TStream() = default;
     virtual bool Eof() = 0;
     // A line ends at LF, at a NUL byte or at the end of the file; every CR is dropped.
     virtual std::string ReadLine() = 0;
-    virtual void WriteLine(const std::string& line) = 0;  // followed by CR LF
-    virtual void WriteBytes(const void* data, size_t size) = 0;
     virtual void Close() = 0;
 };
 using Stream = std::unique_ptr<TStream>;
+
+// Collects a whole file's bytes and replaces the file with them at Close (see WriteStream).
+class TWriteStream {
+public:
+    explicit TWriteStream(std::string target);
+    ~TWriteStream();  // closes
+    TWriteStream(const TWriteStream&) = delete;
+    TWriteStream& operator=(const TWriteStream&) = delete;
+
+    void WriteLine(const std::string& line);  // followed by CR LF
+    void WriteBytes(const void* data, size_t size);
+    // True when the file now holds exactly the bytes written; false when the old file stays.
+    // Writes after the first Close are dropped, and a later Close gives the same answer.
+    bool Close();
+
+private:
+    std::string target_;
+    std::string bytes_;
+    bool open_ = true;
+    bool failed_ = false;
+    bool committed_ = false;
+};
 
 // Why the platform's last failed load of a file failed, in words for a message: "No such file
 // or directory", "not a PNG file", "cut short"... Every loader that returns null or nothing
@@ -38,9 +59,9 @@ std::FILE* OpenRegularFileForReading(const std::string& path);
 Stream ReadStream(const std::string& path);   // null when the file cannot be opened
 // The whole file is replaced when the stream is closed (written beside it, then renamed over
 // it), so a crash never leaves half a file; bytes equal to the file's present ones leave it
-// untouched. Null when it cannot be created; a write that fails later is dropped quietly and
+// untouched. Null when it cannot be created; when the replace fails later, Close says so and
 // the old file stays. A write also removes what killed writes of the same file left behind.
-Stream WriteStream(const std::string& path);
+std::unique_ptr<TWriteStream> WriteStream(const std::string& path);
 
 // The whole file's bytes; nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);

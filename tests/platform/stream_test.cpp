@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -202,38 +203,88 @@ TEST_F(StreamTest, BytesEqualToTheFilesLeaveItUntouched) {
     EXPECT_EQ(before.st_ino, after.st_ino) << "the same lines again";
 }
 
+// Only names with the writer's own marker are its temporaries; files that a person named like
+// one (".db.dat.backup") stay. The sweep runs also when the bytes are already there.
 TEST_F(StreamTest, AWriteSweepsTheFilesTemporariesThatNoLiveWriterHolds) {
-    Put(".t.txt.held01", "a live writer's");
-    Child holder({PROBE_PATH, "lock", Path(".t.txt.held01")});
-    ASSERT_GT(holder.pid, 0);
-    ASSERT_EQ(holder.Read(8), "locked\r\n");
+    const std::string kTemp = ".t.txt.~replacing~";
     const Lines kept = {
-        ".t.txt.AbC12",   // not six characters
-        ".t.txt.AbC1234",
-        ".t.txt.AbC12-",
-        ".t.txt.held01",  // held by a running process
-        ".t.txtx.AbC123", // another file's
-        ".u.txt.AbC123",
-        "t.txt.AbC123",   // not hidden
+        ".t.txt.AbC123",  // a person's files, beside it
+        ".t.txt.backup",
+        ".t.txt.notes1",
+        kTemp + "AbC12",  // not six characters
+        kTemp + "AbC1234",
+        kTemp + "AbC12-",
+        ".t.txt.~replacing-AbC123",
+        ".t.txtx.~replacing~AbC123",  // another file's
+        ".u.txt.~replacing~AbC123",
+        "t.txt.~replacing~AbC123",  // not hidden
     };
-    for (const auto& name : kept) {
-        if (!fs::exists(dir_ / name)) Put(name, "keep");
-    }
-    Put(".t.txt.AbC123", "a killed write's");
-    Put(".t.txt.000000", "another killed write's");
-    ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "new", 3));
-    Lines want = kept;
-    want.push_back("t.txt");
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(Entries(), want);
-    EXPECT_EQ(Get(".t.txt.held01"), "a live writer's");
+    for (const char* present : {"old", "new"}) {  // "new": the bytes written are there already
+        SCOPED_TRACE(present);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Put("t.txt", present);
+        Put(kTemp + "held01", "a live writer's");
+        Child holder({PROBE_PATH, "lock", Path(kTemp + "held01")});
+        ASSERT_GT(holder.pid, 0);
+        ASSERT_EQ(holder.Read(8), "locked\r\n");
+        for (const auto& name : kept) Put(name, "keep");
+        Put(kTemp + "AbC123", "a killed write's");
+        Put(kTemp + "000000", "another killed write's");
+        ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "new", 3));
+        Lines want = kept;
+        want.push_back(kTemp + "held01");  // held by a running process
+        want.push_back("t.txt");
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(Entries(), want);
+        EXPECT_EQ(Get(kTemp + "held01"), "a live writer's");
+        for (const auto& name : kept) EXPECT_EQ(Get(name), "keep") << name;
 
-    // Once its process is gone nothing holds it any more.
-    ::kill(holder.pid, SIGKILL);
-    holder.Wait();
-    ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "newer", 5));
-    EXPECT_FALSE(fs::exists(dir_ / ".t.txt.held01"));
-    EXPECT_EQ(Get("t.txt"), "newer");
+        // Once its process is gone nothing holds it any more.
+        ::kill(holder.pid, SIGKILL);
+        holder.Wait();
+        ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "new", 3));
+        EXPECT_FALSE(fs::exists(dir_ / (kTemp + "held01")));
+        EXPECT_EQ(Get("t.txt"), "new");
+    }
+}
+
+// The writer tells its caller whether the file was replaced; the old file stays when not.
+TEST_F(StreamTest, CloseReportsWhetherTheFileWasReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;  // between opening and closing the writer
+        bool replaced;
+    } cases[] = {
+        {"new bytes", [] {}, true},
+        {"the folder is gone", [this] { fs::remove_all(dir_ / "sub"); }, false},
+        {"the file became a folder", [this] {
+             fs::remove(dir_ / "sub" / "t.txt");
+             fs::create_directories(dir_ / "sub" / "t.txt" / "x");
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "sub");
+        fs::create_directories(dir_ / "sub");
+        Put("sub/t.txt", "old");
+        auto out = WriteStream(Path("sub/t.txt"));
+        ASSERT_TRUE(out);
+        out->WriteLine("new");
+        c.meanwhile();
+        EXPECT_EQ(out->Close(), c.replaced);
+        EXPECT_EQ(out->Close(), c.replaced) << "asked again";
+        if (c.replaced) {
+            EXPECT_EQ(Get("sub/t.txt"), "new\r\n");
+        }
+    }
+    fs::remove_all(dir_ / "sub");
+    fs::create_directories(dir_ / "sub");
+    Put("sub/t.txt", "same\r\n");
+    auto out = WriteStream(Path("sub/t.txt"));
+    ASSERT_TRUE(out);
+    out->WriteLine("same");
+    EXPECT_TRUE(out->Close()) << "the bytes were there already";
 }
 
 TEST_F(StreamTest, WritersOfOneFileAtOnceNeverSweepEachOthersTemporaries) {
