@@ -421,6 +421,36 @@ TEST_F(Round, EscapeAndACloseInOneFrame) {
     EXPECT_EQ(result, -1) << "game over";
 }
 
+// Space in a "mittel" round opens the achievements screen right after a frame that drew only
+// inside the lit area: the screen must still reach every pixel of the window.
+TEST_F(Round, TheAchievementsScreenAfterARoundFrameFillsTheWholeWindow) {
+    std::vector<uint8_t> alone, afterRound;
+    auto drawScreen = [] {
+        platform::Cls();
+        achievementRow1->h(0, 0);
+        achievementRow2->h(0, 150);
+        achievementRow3->h(0, 300);
+        achievementRow4->h(0, 450);
+        return platform::ReadBackBuffer(0, 0, 800, 600);
+    };
+    outcome = harness::drive({}, [&] {
+        harness::startGame();
+        platform::SetBlend(Blend::Alpha);
+        alone = drawScreen();
+        beginRound(2);
+        platform::Cls();
+        drawRound();
+        afterRound = drawScreen();
+    });
+    ASSERT_FALSE(outcome.exitStatus.has_value()) << outcome.standardError;
+    ASSERT_EQ(alone.size(), 800u * 600u * 4u);
+    const FieldRect lit = litArea(makeLightCone(0, 0, 0, 20, lightRadius, 0.6f), 0, 0, 20);
+    ASSERT_LT(lit.width * lit.height, 800 * 600 / 4) << "the round frame lit too much to show a cut";
+    size_t differing = 0;
+    for (size_t i = 0; i < alone.size(); ++i) differing += alone[i] != afterRound[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(Round, RightButtonUnlocks20) {
     play(2, harness::holdButton(1, 2, platform::MOUSE_RIGHT) + press(2, platform::KEY_ESCAPE));
     EXPECT_TRUE(unlocked(20));
