@@ -39,11 +39,51 @@ std::filesystem::path ProgramFolder(const char* argv0) {
     std::fflush(nullptr);
     std::_Exit(-1);
 }
+// Hang-up (a closed terminal), interrupt and terminate ask the program to end as a person
+// leaving it would. Code that never returns to a frame (a long C call inside a script) cannot
+// answer, so a second such signal, or one still unanswered after kQuitGraceSeconds, ends the
+// process at once with 128 + the first signal, as a shell reports a kill. Only
+// async-signal-safe calls here.
+constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
+constexpr unsigned kQuitGraceSeconds = 3;
+volatile sig_atomic_t g_quit_signal = 0;
+
+void Say(const char* text) {
+    size_t length = 0;
+    while (text[length] != '\0') ++length;
+    while (length > 0) {
+        ssize_t n = ::write(2, text, length);
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+[[noreturn]] void EndAtOnce(const char* why) {
+    Say(program_invocation_short_name);
+    Say(": ");
+    Say(why);
+    ::_exit(128 + g_quit_signal);
+}
+
+void OnQuitSignal(int signal) {
+    // A request that a test has taken back (input::ResetState) no longer counts.
+    if (input::QuitRequested()) EndAtOnce("ended at once on a second signal to end\n");
+    g_quit_signal = signal;
+    input::FeedQuitRequest();
+    ::alarm(kQuitGraceSeconds);
+}
+
+void OnQuitDeadline(int) {
+    if (input::QuitRequested()) EndAtOnce("ended at once: still busy 3 s after the signal to end\n");
+}
 }  // namespace
 
 void Start(int argc, char** argv) {
     g_args.assign(argv, argv + argc);
     std::set_terminate(UncaughtError);
+    // Output into a closed pipe fails and is dropped instead of ending the program.
+    ::signal(SIGPIPE, SIG_IGN);
     CatchQuitSignals();
     auto folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
     std::error_code ec;
@@ -52,11 +92,14 @@ void Start(int argc, char** argv) {
 
 void CatchQuitSignals() {
     struct sigaction action {};
-    action.sa_handler = [](int) { input::FeedQuitRequest(); };
     sigemptyset(&action.sa_mask);
+    for (int signal : kQuitSignals) sigaddset(&action.sa_mask, signal);
+    sigaddset(&action.sa_mask, SIGALRM);
     action.sa_flags = SA_RESTART;  // a read or write under way goes on; sleeps end early anyway
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = OnQuitSignal;
+    for (int signal : kQuitSignals) sigaction(signal, &action, nullptr);
+    action.sa_handler = OnQuitDeadline;
+    sigaction(SIGALRM, &action, nullptr);
 }
 
 const std::vector<std::string>& AppArgs() { return g_args; }
@@ -81,6 +124,7 @@ void OpenURL(const std::string& address) {
     pid_t child = fork();
     if (child == 0) {
         if (fork() == 0) {
+            ::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored in the opener
             execvp(opener, argv);
             _exit(127);
         }

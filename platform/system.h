@@ -7,11 +7,14 @@ namespace platform {
 
 // Call first in main: remembers the arguments and makes the program's own folder
 // the current directory, so every relative data path resolves beside the program.
-// From then on an exception that nothing catches ends the program as RuntimeError does, and
-// SIGINT and SIGTERM are caught (CatchQuitSignals).
+// From then on an exception that nothing catches ends the program as RuntimeError does,
+// SIGHUP, SIGINT and SIGTERM are caught (CatchQuitSignals), and SIGPIPE is ignored, so that a
+// write into a closed pipe fails instead of ending the program.
 void Start(int argc, char** argv);
-// SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the program
-// leaves screen after screen and ends on its own exit path, as a person leaving it would.
+// SIGHUP, SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the
+// program leaves screen after screen and ends on its own exit path, as a person leaving it
+// would. A second such signal, or the first one still unanswered after 3 s, ends the process
+// at once with status 128 + the first signal and a line on standard error.
 void CatchQuitSignals();
 const std::vector<std::string>& AppArgs();  // argv[0] included
 
