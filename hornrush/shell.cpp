@@ -128,6 +128,7 @@ void initGame() {
     loadHornSound();
     createAchievements();
     loadProgress();
+    platform::SetDisplayLostHook(saveProgress);  // a lost display ends the run as cleanly as it can
     loadImages();
     frameTimer = std::make_unique<platform::TTimer>(60.0f);
     resetRound();

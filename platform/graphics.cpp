@@ -4,9 +4,14 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/batch.h"
 #include "platform/draw.h"
@@ -89,13 +94,72 @@ bool ReplaceWindow(int width, int height, int depth) {
     return true;
 }
 
+// SDL's drivers that draw where nobody sees it; it falls back to them when no display answers.
+bool ShowsNothing(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// libwayland finds its display only through an absolute WAYLAND_DISPLAY or XDG_RUNTIME_DIR;
+// without either, trying it only prints a line about XDG_RUNTIME_DIR that hides the cause.
+bool WaylandReachable() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (display && display[0] == '/') || (runtime && *runtime);
+}
+
+std::string NoDisplayCause() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return "no display (DISPLAY is not set)";
+    return std::string("no display (no X server answers at DISPLAY=") + display + ")";
+}
+
+// Only a driver that shows the window, unless SDL_VIDEODRIVER names one (the tests' offscreen).
+bool InitVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name, SDL_GetError());
+        return false;
+    }
+    std::string shown;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (ShowsNothing(driver) || (driver == "wayland" && !WaylandReachable())) continue;
+        shown += (shown.empty() ? "" : ",") + driver;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, shown.c_str());  // tried in this order
+    if (!shown.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name, NoDisplayCause().c_str());
+    return false;
+}
+
+// Xlib ends the process from its handler when the X server goes away; the handler that SDL's
+// Xlib calls is set here, through the library that SDL has loaded, so that the hook runs first.
+void (*g_display_lost_hook)() = nullptr;
+using XIOHandler = int (*)(void*);
+XIOHandler g_xlib_io_handler = nullptr;
+
+int OnLostXConnection(void* display) {
+    if (void (*hook)() = std::exchange(g_display_lost_hook, nullptr)) hook();
+    if (g_xlib_io_handler) g_xlib_io_handler(display);  // says why and exits
+    std::exit(1);
+}
+
+void WatchXConnection() {
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11") return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandler = XIOHandler (*)(XIOHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+        g_xlib_io_handler = set(OnLostXConnection);
+    }
+}
+
 bool OpenWindow(int width, int height, int depth) {
     // SDL would turn SIGINT and SIGTERM into window-close requests; platform::Start has its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Graphics: %s\n", SDL_GetError());
-        return false;
-    }
+    if (!InitVideo()) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -112,6 +176,7 @@ bool OpenWindow(int width, int height, int depth) {
         return false;
     }
     SDL_GL_MakeCurrent(g_window, g_context);
+    WatchXConnection();
     SetUpFences();
     // Images held by globals die after this; they must not touch OpenGL while the process ends.
     std::atexit([] { g_context = nullptr; });
@@ -123,6 +188,8 @@ bool OpenWindow(int width, int height, int depth) {
 }  // namespace
 
 void SetGraphicsDriver(GraphicsDriver, int) {}
+
+void SetDisplayLostHook(void (*hook)()) { g_display_lost_hook = hook; }
 
 void SetAppTitle(const std::string& title) {
     g_title = title;

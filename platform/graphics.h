@@ -12,8 +12,14 @@ void SetGraphicsDriver(GraphicsDriver driver, int flags = 2);
 void SetAppTitle(const std::string& title);  // takes effect when the window opens
 
 // depth 0 opens a window; any other depth asks for full screen. On failure it prints the
-// reason to standard error and returns false.
+// reason to standard error and returns false. The window comes only from a video driver that
+// shows it (X11, Wayland, KMS/DRM), or from the one that SDL_VIDEODRIVER names: with no
+// display there is no window, rather than one that nobody sees.
 bool Graphics(int width, int height, int depth = 0, int hertz = 60, int flags = 0);
+// Runs once when the window's display goes away for good (the X server ends, the connection
+// breaks); the display library then ends the process with status 1, so nothing else of the
+// program runs. For saving what must not be lost; it must not draw.
+void SetDisplayLostHook(void (*hook)());
 int GraphicsWidth();
 int GraphicsHeight();
 
@@ -25,7 +31,7 @@ void Cls();  // the whole window, whatever the viewport
 void SetViewport(int x, int y, int width, int height);
 
 // 1 once per window-close request; the query consumes it. Once the end of the program has been
-// asked for from outside (SIGINT, SIGTERM) it is 1 at every query, so each screen in turn leaves
+// asked for from outside (SIGHUP, SIGINT, SIGTERM) it is 1 at every query, so each screen in turn leaves
 // as on a window close until the program has ended.
 int AppTerminate();
 // Whether AppTerminate would give 1 now, from the events already taken in; consumes nothing.

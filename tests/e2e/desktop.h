@@ -125,6 +125,14 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    // Ends the server, as when a session ends: its clients lose their display.
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            WaitExit(pid_, 5s);
+        }
+        pid_ = -1;
+    }
     const std::string& display() const { return display_; }
 
     // Runs an X client (xdotool, xwininfo) on this display to its end; its standard output.
@@ -146,13 +154,6 @@ public:
     std::string screenshot() const { return screenFile_.empty() ? std::string() : ReadFile(screenFile_); }
 
 private:
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            WaitExit(pid_, 5s);
-        }
-        pid_ = -1;
-    }
     fs::path screenFile_;
     pid_t pid_ = -1;
     std::string display_;
