@@ -97,7 +97,12 @@ void CatchQuitSignals() {
     sigaddset(&action.sa_mask, SIGALRM);
     action.sa_flags = SA_RESTART;  // a read or write under way goes on; sleeps end early anyway
     action.sa_handler = OnQuitSignal;
-    for (int signal : kQuitSignals) sigaction(signal, &action, nullptr);
+    for (int signal : kQuitSignals) {
+        // Ignored from the start, as nohup and a shell's background jobs ask: it stays so.
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
     action.sa_handler = OnQuitDeadline;
     sigaction(SIGALRM, &action, nullptr);
 }

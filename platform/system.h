@@ -14,7 +14,8 @@ void Start(int argc, char** argv);
 // SIGHUP, SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the
 // program leaves screen after screen and ends on its own exit path, as a person leaving it
 // would. A second such signal, or the first one still unanswered after 3 s, ends the process
-// at once with status 128 + the first signal and a line on standard error.
+// at once with status 128 + the first signal and a line on standard error. A signal that the
+// program was started with ignored (nohup) stays ignored.
 void CatchQuitSignals();
 const std::vector<std::string>& AppArgs();  // argv[0] included
 

@@ -151,6 +151,24 @@ TEST(ClosedPipe, TrunkwellGoesOnWhenNobodyReadsItsOutputAnyMore) {
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
+// nohup starts a program with SIGHUP ignored so that it outlives its terminal; it does.
+TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
+    const fs::path work = fs::path(TEST_BINARY_DIR) / ("quit_signal_nohup." + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    desktop::XServer x("1024x768x24");
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path hornrush = fs::path(TEST_BINARY_DIR) / "hornrush" / "hornrush";
+    desktop::Program game(x, {"nohup", hornrush.string(), "--quiet"}, {"SDL_VIDEODRIVER=x11"}, {}, work);
+    ASSERT_TRUE(game.waitForWindow()) << game.standardError();
+    ::kill(game.pid(), SIGHUP);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(game.exitStatus(0ms), std::nullopt) << "the closed terminal ended it";
+    ::kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.exitStatus(10s), std::optional<int>(0)) << game.standardError();
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 // Each way of ending from outside keeps the round's unlock and clears the run flag: the signals
 // through the game's own end, a lost display through the save before the display library ends
 // the process.
