@@ -436,6 +436,7 @@ TEST_F(Round, TheAchievementsScreenAfterARoundFrameFillsTheWholeWindow) {
     outcome = harness::drive({}, [&] {
         harness::startGame();
         platform::SetBlend(Blend::Alpha);
+        platform::SetViewport(0, 0, 800, 600);  // whatever an earlier test left
         alone = drawScreen();
         beginRound(2);
         platform::Cls();
