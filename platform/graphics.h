@@ -31,8 +31,8 @@ void Cls();  // the whole window, whatever the viewport
 void SetViewport(int x, int y, int width, int height);
 
 // 1 once per window-close request; the query consumes it. Once the end of the program has been
-// asked for from outside (SIGHUP, SIGINT, SIGTERM) it is 1 at every query, so each screen in turn leaves
-// as on a window close until the program has ended.
+// asked for from outside (SIGHUP, SIGINT, SIGTERM) it is 1 at every query, so each screen in
+// turn leaves as on a window close until the program has ended.
 int AppTerminate();
 // Whether AppTerminate would give 1 now, from the events already taken in; consumes nothing.
 bool AppTerminatePending();

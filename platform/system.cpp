@@ -39,6 +39,7 @@ std::filesystem::path ProgramFolder(const char* argv0) {
     std::fflush(nullptr);
     std::_Exit(-1);
 }
+
 // Hang-up (a closed terminal), interrupt and terminate ask the program to end as a person
 // leaving it would. Code that never returns to a frame (a long C call inside a script) cannot
 // answer, so a second such signal, or one still unanswered after kQuitGraceSeconds, ends the
