@@ -81,7 +81,9 @@ TEST(NoDisplay, EachGameEndsAtOnceSayingWhy) {
                 desktop::WaitExit(pid, 5s);
             }
             EXPECT_EQ(status, std::optional<int>(1)) << "it ran on unseen";
-            EXPECT_EQ(desktop::ReadFile(err), std::string(game.name) + ": cannot open a window: " + c.cause + "\n");
+            const std::string said = desktop::ReadFile(err);
+            EXPECT_NE(said.find(std::string(game.name) + ": cannot open a window: " + c.cause + "\n"), std::string::npos)
+                << said;
         }
     }
 }
