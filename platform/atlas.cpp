@@ -141,7 +141,7 @@ void Settle(int page_index, int room_index, TImage& image, int frame) {
     Room& room = Pages()[page_index].rooms[room_index];
     room.image = &image;
     room.frame = frame;
-    TImage::Slot& slot = image.slots[frame];
+    Placement::Slot& slot = image.placement->slots[frame];
     slot.texture = Pages()[page_index].texture;
     slot.page = page_index;
     slot.room = room_index;
@@ -161,8 +161,8 @@ void Compact(int page_index) {
     for (const Room& old : live) {
         int room = NewRoom(page, old.width, old.height);
         if (room < 0) {
-            old.image->slots[old.frame] = {};
-            old.image->dirty[old.frame] = true;
+            old.image->placement->slots[old.frame] = {};
+            old.image->placement->dirty[old.frame] = true;
             continue;
         }
         Settle(page_index, room, *old.image, old.frame);
@@ -195,15 +195,15 @@ std::pair<int, int> FindRoom(bool filtered, int width, int height) {
 }
 
 Texels OwnTexture(TImage& image, int frame) {
-    unsigned& texture = image.slots[frame].texture;
-    if (!texture || image.dirty[frame]) {
+    unsigned& texture = image.placement->slots[frame].texture;
+    if (!texture || image.placement->dirty[frame]) {
         draw::ForgetTexture(texture);
         if (!texture) glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         SetSampling(image.flags & FILTEREDIMAGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, image.frames[frame].data());
-        image.dirty[frame] = false;
+        image.placement->dirty[frame] = false;
     }
     return {texture, false, 0, 0, image.width, image.height};
 }
@@ -212,28 +212,37 @@ Texels OwnTexture(TImage& image, int frame) {
 Texels Place(TImage& image, int frame) {
     if (!GraphicsOpen()) return {};
     if (!FitsOnPage(image)) return OwnTexture(image, frame);
-    TImage::Slot& slot = image.slots[frame];
+    Placement::Slot& slot = image.placement->slots[frame];
     if (!slot.texture) {
         auto [page, room] = FindRoom(image.flags & FILTEREDIMAGE, image.width + 2 * kPad, image.height + 2 * kPad);
         Settle(page, room, image, frame);
-        image.dirty[frame] = true;
+        image.placement->dirty[frame] = true;
     }
     Page& page = Pages()[slot.page];
     Room& room = page.rooms[slot.room];
     // The quads to come go into this batch, so it is the one the room must be stamped with.
     draw::BeginImage(page.texture, true);
-    if (image.dirty[frame]) {
+    if (image.placement->dirty[frame]) {
         // The batch being filled may still hold the old texels of this room.
         if (room.batch == draw::BatchNumber()) draw::Flush();
         Upload(page, room);
-        image.dirty[frame] = false;
+        image.placement->dirty[frame] = false;
     }
     room.batch = draw::BatchNumber();
     return {page.texture, true, room.x + kPad, room.y + kPad, kPageSize, kPageSize};
 }
 
+void Prepare(TImage& image, int frames) {
+    image.placement = std::make_unique<Placement>();
+    image.placement->slots.assign(size_t(frames), {});
+    image.placement->dirty.assign(size_t(frames), true);
+}
+
+void MarkDirty(TImage& image, int frame) { image.placement->dirty[size_t(frame)] = true; }
+
 void Release(TImage& image) {
-    for (TImage::Slot& slot : image.slots) {
+    if (!image.placement) return;
+    for (Placement::Slot& slot : image.placement->slots) {
         if (!slot.texture) continue;
         if (slot.page < 0) {
             if (GraphicsOpen()) {

@@ -1,6 +1,8 @@
 // Texture pages: the frames of small images share a few large textures, so one batch can draw
 // many images, and shapes sample a white corner that every page keeps at the same place.
 #pragma once
+#include <vector>
+
 #include "platform/image.h"
 
 namespace platform::atlas {
@@ -8,6 +10,22 @@ namespace platform::atlas {
 constexpr int kPageSize = 2048;
 // Texture coordinates of the white corner, the same on every page.
 constexpr float kWhiteU = 2.0f / kPageSize, kWhiteV = 2.0f / kPageSize;
+
+// Where each frame of an image lies in OpenGL; a frame marked dirty is uploaded again before it
+// is next drawn.
+struct Placement {
+    struct Slot {
+        unsigned texture = 0;  // 0: not uploaded yet
+        int page = -1;         // its shared page, or -1 for a texture of its own
+        int room = -1;         // its room on that page
+    };
+    std::vector<Slot> slots;
+    std::vector<bool> dirty;
+};
+// A new image's record: none of its frames is uploaded yet.
+void Prepare(TImage& image, int frames);
+// The frame's pixels changed: they are uploaded again before it is next drawn.
+void MarkDirty(TImage& image, int frame);
 
 // Where a frame's texels lie: (x, y) is its top-left texel on a texture of width x height.
 struct Texels {

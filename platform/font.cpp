@@ -108,8 +108,7 @@ Image BuildAtlas(std::array<Glyph, 256>& glyphs, bool smooth) {
     atlas->height = height;
     atlas->flags = smooth ? FILTEREDIMAGE : 0;
     atlas->frames.assign(1, std::vector<uint32_t>(size_t(width) * height, 0));
-    atlas->slots.assign(1, {});
-    atlas->dirty.assign(1, true);
+    platform::atlas::Prepare(*atlas, 1);
     for (Glyph& g : glyphs) {
         for (int gy = 0; gy < g.height; ++gy) {
             for (int gx = 0; gx < g.width; ++gx) {

@@ -35,8 +35,7 @@ Image NewImage(int width, int height, int frames, int flags) {
     image->height = height;
     image->flags = flags;
     image->frames.assign(size_t(frames), std::vector<uint32_t>(size_t(width) * height, 0));
-    image->slots.assign(size_t(frames), {});
-    image->dirty.assign(size_t(frames), true);
+    atlas::Prepare(*image, frames);
     if (g_auto_mid_handle) MidHandleImage(image);
     return image;
 }
@@ -187,7 +186,7 @@ void GrabImage(const Image& image, int x, int y, int frame) {
     std::vector<uint32_t>& pixels = image->frames[frame];
     std::memcpy(pixels.data(), rgba.data(), rgba.size());
     if (image->flags & MASKEDIMAGE) ApplyMask(pixels);
-    image->dirty[frame] = true;
+    atlas::MarkDirty(*image, frame);
 }
 
 void AutoMidHandle(bool on) { g_auto_mid_handle = on; }

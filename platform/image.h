@@ -7,6 +7,10 @@
 
 namespace platform {
 
+namespace atlas {
+struct Placement;
+}
+
 enum ImageFlags {
     MASKEDIMAGE = 1,    // no alpha channel: pure black becomes transparent, the rest opaque
     FILTEREDIMAGE = 2,  // smoothed when drawn rotated or scaled
@@ -21,15 +25,8 @@ struct TImage {
     float handle_x = 0;
     float handle_y = 0;
     std::vector<std::vector<uint32_t>> frames;  // RGBA pixels per frame, row-major, byte order R,G,B,A
-    // Where each frame lies in OpenGL, kept by the texture pages (the atlas module); a frame
-    // marked dirty is uploaded again before it is next drawn.
-    struct Slot {
-        unsigned texture = 0;  // 0: not uploaded yet
-        int page = -1;         // its shared page, or -1 for a texture of its own
-        int room = -1;         // its room on that page
-    };
-    std::vector<Slot> slots;
-    std::vector<bool> dirty;
+    // Where each frame lies in OpenGL: the texture pages' own record (atlas.h).
+    std::unique_ptr<atlas::Placement> placement;
     ~TImage();
 };
 using Image = std::shared_ptr<TImage>;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/atlas.h"
 #include "platform/clock.h"
 #include "platform/degrees.h"
 #include "platform/batch.h"
@@ -33,7 +34,7 @@ Image MakeBall() {
             std::copy(px, px + 4, reinterpret_cast<uint8_t*>(&image->frames[0][y * 16 + x]));
         }
     }
-    image->dirty[0] = true;
+    platform::atlas::MarkDirty(*image, 0);
     MidHandleImage(image);
     return image;
 }

@@ -1,4 +1,5 @@
 #include "platform/image.h"
+#include "platform/atlas.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -35,7 +36,7 @@ Rgba Texel(const Image& image, int x, int y, int frame = 0) {
 void SetTexel(const Image& image, int x, int y, Rgba c) {
     uint8_t bytes[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(c.a)};
     std::memcpy(&image->frames[0][y * image->width + x], bytes, 4);
-    image->dirty[0] = true;
+    platform::atlas::MarkDirty(*image, 0);
 }
 
 // Loaded while no window exists: the texture has to be made at the first draw.
@@ -383,8 +384,8 @@ TEST(ImagePage, FilteredNeighboursNeverBleedIntoEachOther) {
         EXPECT_EQ(OtherPixels(64, 64, {{0, 255, 0}}, lit), 0) << "at " << angle << " degrees";
         EXPECT_GT(lit, 900) << "at " << angle << " degrees";
     }
-    EXPECT_EQ(red->slots[0].texture, green->slots[0].texture) << "one page holds them";
-    EXPECT_EQ(blue->slots[0].texture, green->slots[0].texture) << "one page holds them";
+    EXPECT_EQ(red->placement->slots[0].texture, green->placement->slots[0].texture) << "one page holds them";
+    EXPECT_EQ(blue->placement->slots[0].texture, green->placement->slots[0].texture) << "one page holds them";
 }
 
 // A frame changed, or a room given to another image, while the batch still holds the old texels.
@@ -397,11 +398,11 @@ TEST(ImagePage, OldTexelsInTheOpenBatchStayAsTheyWere) {
 
     Image gone = Filled(4, 4, {0, 0, 255});
     DrawImage(gone, 2, 10);
-    int room = gone->slots[0].room;
+    int room = gone->placement->slots[0].room;
     gone.reset();
     Image heir = Filled(4, 4, {255, 255, 0});
     DrawImage(heir, 10, 10);
-    EXPECT_EQ(heir->slots[0].room, room) << "the room just freed, of the same size";
+    EXPECT_EQ(heir->placement->slots[0].room, room) << "the room just freed, of the same size";
 
     Image own = Filled(8, 1500, {255, 0, 255});  // too tall for a page: a texture of its own
     DrawImage(own, 20, 0);
@@ -448,7 +449,7 @@ TEST(ImagePage, RoomOfImagesThatWentIsUsedAgain) {
         DrawImage(last, 20, 0);
     });
     EXPECT_EQ(calls, 1) << "still one page";
-    EXPECT_EQ(stays->slots[0].texture, last->slots[0].texture);
+    EXPECT_EQ(stays->placement->slots[0].texture, last->placement->slots[0].texture);
     EXPECT_EQ(PixelAt(0, 0), (Rgb{120, 0, 200}));
     EXPECT_EQ(PixelAt(5, 5), (Rgb{120, 0, 200}));
     EXPECT_EQ(PixelAt(21, 1), (Rgb{0, 200, 100}));
