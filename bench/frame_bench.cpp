@@ -58,6 +58,7 @@
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/system.h"
 
 extern char** environ;
 
@@ -782,6 +783,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (child.empty()) return RunParent(long_frames, only);
+    platform::KeepHeap();  // as the games' start does
 
     std::atexit(RemoveFolder);
     const std::string mode = child[0];

@@ -8,8 +8,11 @@ namespace platform {
 // Call first in main: remembers the arguments and makes the program's own folder
 // the current directory, so every relative data path resolves beside the program.
 // From then on an exception that nothing catches ends the program as RuntimeError does, and
-// SIGINT and SIGTERM are caught (CatchQuitSignals).
+// SIGINT and SIGTERM are caught (CatchQuitSignals), and the heap is kept (KeepHeap).
 void Start(int argc, char** argv);
+// Memory freed at the heap's top stays with the process for reuse instead of going back to the
+// system at once. For programs that draw without Start, such as the frame benchmark.
+void KeepHeap();
 // SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the program
 // leaves screen after screen and ends on its own exit path, as a person leaving it would.
 void CatchQuitSignals();
