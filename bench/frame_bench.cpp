@@ -377,22 +377,18 @@ double Timed(Step step) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The game's frames back to back as a player gets them: each timed from the present before it
-// to its own, with no glFinish between them, so the driver's work of one frame overlaps the next
-// as it does in play. The thread is named for the phase, so a trace of system calls can be cut.
+// The game's frames back to back as a player gets them, with no glFinish between them, so the
+// driver's work of one frame overlaps the next as it does in play; then one glFinish, and the
+// whole time over the frames: a driver that lets presents run ahead pays for them at the end.
+// The thread is named for the phase, so a trace of system calls can be cut.
 double Chained(const std::function<void()>& frame) {
     prctl(PR_SET_NAME, "chained frames");
-    std::vector<double> ms;
-    auto last = Clock::now();
-    for (int i = 0; i < g_frames; ++i) {
-        frame();
-        const auto now = Clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    }
+    const auto start = Clock::now();
+    for (int i = 0; i < g_frames; ++i) frame();
     glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / g_frames;
     prctl(PR_SET_NAME, "paired frames");
-    return Median(ms);
+    return ms;
 }
 
 // Warms up, times chained frames, records one frame, then times game frames and replays of the
@@ -721,8 +717,8 @@ int RunParent(int long_frames, const std::string& only) {
     }
 
     std::printf("frame = input + update + drawing + present + glFinish; median of %d frames; "
-                "floor = the same frame replayed through bare OpenGL; chained = frames back to back, each "
-                "from the present before it to its own, no glFinish\n",
+                "floor = the same frame replayed through bare OpenGL; chained = the mean of as many frames "
+                "back to back, no glFinish until the last\n",
                 g_frames);
     std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s\n", "scene", "fresh ms", "floor ms", "/floor",
                 "after ms", "/fresh", "calls", "vertices", "calls", "vertices", "chained", "chained");
