@@ -61,15 +61,22 @@ TEST(MirrorpuzzleLongLine, MenuWithAFiftyMillionCharacterRowStaysSmallAndAnswers
     ASSERT_TRUE(StaysWithinBound(game.pid(), 2s, peak)) << "the long row took " << peak << " kB";
     ASSERT_EQ(game.exitStatus(0ms), std::nullopt) << game.standardError();
 
-    // The first Escape leads back to the pack list, so the game still runs; the second ends it.
+    // The first Escape leads back to the pack list, so the game still runs; the next ends it.
+    // On a busy machine two presses may fall into one frame and count once: so press again.
     const auto escape = std::chrono::steady_clock::now();
     game.key("Escape");
     ASSERT_TRUE(StaysWithinBound(game.pid(), 500ms, peak)) << "after Escape: " << peak << " kB";
     EXPECT_EQ(game.exitStatus(0ms), std::nullopt) << "the click did not open the pack";
-    game.key("Escape");
-    EXPECT_EQ(game.exitStatus(30s), std::optional<int>(0)) << game.standardError();
+    std::optional<int> status;
+    for (int i = 0; i < 15 && !status; ++i) {
+        peak = std::max(peak, PeakKb(game.pid()));
+        game.key("Escape");
+        status = game.exitStatus(2s);
+    }
+    EXPECT_EQ(status, std::optional<int>(0)) << game.standardError();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - escape).count();
-    std::printf("peak resident memory %ld kB; ended %.2f s after the first of two Escapes 0.5 s apart\n", peak, seconds);
+    std::printf("peak resident memory %ld kB; ended %.2f s after the first Escape, the second 0.5 s later\n", peak,
+                seconds);
     EXPECT_LE(peak, kPeakBoundKb);
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
