@@ -11,7 +11,7 @@ rounds=3
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then rounds="$1"; shift; fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-knows_starts() { "$1/bench/frame_bench" --help 2>&1 | grep -q -- '--start-of'; }
+knows_starts() { { "$1/bench/frame_bench" --help 2>&1 || true; } | grep -q -- '--start-of'; }
 args=("$@") own=() starts=()  # the options without --starts N, and --starts N alone
 for ((i = 0; i < ${#args[@]}; i++)); do
   if [ "${args[$i]}" = "--starts" ]; then starts=(--starts "${args[$((i + 1))]}"); i=$((i + 1)); else own+=("${args[$i]}"); fi
