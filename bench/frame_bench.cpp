@@ -2,19 +2,26 @@
 // each difficulty. For each: the median cost of a frame (input, update, drawing, present, then
 // glFinish), its draw calls and vertices, fresh (the scene alone in a new process) and after
 // every other scene of its game was played in the same process, beside the same frame replayed
-// through bare OpenGL calls; then the resident memory of a long drive through the shipped packs.
+// through bare OpenGL calls, and the frame played back to back without glFinish; then the
+// resident memory of a long drive through the shipped packs, and each game's start-up.
 // Each measurement runs in a child process of this program; the parent prints one table.
 //
-//   frame_bench [--frames N] [--after N] [--long N] [--only TEXT]
-//     --frames  measured frames per scene (default 200)
-//     --after   frames each scene is played before the measuring in the shared process
-//               (default 300)
-//     --long    frames of the long drive, no vsync (default 36000; 0 skips it)
-//     --only    only the scenes whose name contains TEXT
+//   frame_bench [--frames N] [--after N] [--long N] [--starts N] [--start-of BUILD] [--only TEXT]
+//     --frames    measured frames per scene (default 200)
+//     --after     frames each scene is played before the measuring in the shared process
+//                 (default 300)
+//     --long      frames of the long drive, no vsync (default 36000; 0 skips it)
+//     --starts    starts of each game's program for the start-up rows (default 5; 0 skips them)
+//     --start-of  only the start-up rows, of the games built in BUILD (another build folder)
+//     --only      only the scenes whose name contains TEXT
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +59,9 @@
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/system.h"
+
+extern char** environ;
 
 namespace {
 
@@ -357,7 +367,7 @@ double Median(std::vector<double> v) {
 }
 
 struct Figures {
-    double frame_ms = 0, floor_ms = 0, calls = 0, vertices = 0;
+    double frame_ms = 0, floor_ms = 0, calls = 0, vertices = 0, chained_ms = 0;
 };
 
 template <class Step>
@@ -368,10 +378,25 @@ double Timed(Step step) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Warms up, records one frame, then times game frames and replays of the recorded frame in turn,
-// so both see the same machine load.
+// The game's frames back to back as a player gets them, with no glFinish between them, so the
+// driver's work of one frame overlaps the next as it does in play; then one glFinish, and the
+// whole time over the frames: a driver that lets presents run ahead pays for them at the end.
+// The thread is named for the phase, so a trace of system calls can be cut.
+double Chained(const std::function<void()>& frame) {
+    prctl(PR_SET_NAME, "chained frames");
+    const auto start = Clock::now();
+    for (int i = 0; i < g_frames; ++i) frame();
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / g_frames;
+    prctl(PR_SET_NAME, "paired frames");
+    return ms;
+}
+
+// Warms up, times chained frames, records one frame, then times game frames and replays of the
+// recorded frame in turn, so both see the same machine load.
 Figures Measure(const std::function<void()>& frame, int warm) {
     for (int i = 0; i < warm; ++i) frame();
+    const double chained = Chained(frame);
     platform::drive::StartRecording();
     frame();
     platform::drive::StopRecording();
@@ -388,11 +413,12 @@ Figures Measure(const std::function<void()>& frame, int warm) {
         platform::draw::TakeStats();
     }
     FreeFloor(floor);
-    return {Median(frame_ms), Median(floor_ms), Median(calls), Median(vertices)};
+    return {Median(frame_ms), Median(floor_ms), Median(calls), Median(vertices), chained};
 }
 
 void PrintRow(const Scene& scene, const Figures& f) {
-    std::printf("ROW\t%s\t%.4f\t%.4f\t%.0f\t%.0f\n", scene.name.c_str(), f.frame_ms, f.floor_ms, f.calls, f.vertices);
+    std::printf("ROW\t%s\t%.4f\t%.4f\t%.0f\t%.0f\t%.4f\n", scene.name.c_str(), f.frame_ms, f.floor_ms, f.calls, f.vertices,
+                f.chained_ms);
     std::fflush(stdout);
 }
 
@@ -546,13 +572,95 @@ int RunLong(int frames) {
     return 0;
 }
 
+// ---------------------------------------------------------------- start-up
+
+// Each game started as a program from a fresh copy of its folder, a library preloaded that ends
+// it at its first present: wall and CPU time to that present and the peak resident memory. The
+// programs may be another build's, whose benchmark has no such rows.
+int g_starts = 5;
+std::string g_programs;  // a build folder whose games are started; empty: this build's
+
+struct Start {
+    double wall_ms = 0, cpu_ms = 0, peak_kb = 0;
+};
+
+Start StartOnce(const fs::path& program, const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(std::string("LD_PRELOAD=") + FIRST_PRESENT_LIBRARY);
+    env.push_back("FIRST_PRESENT_FD=" + std::to_string(out[1]));
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    env.push_back("FIRST_PRESENT_SINCE=" + std::to_string(now.tv_sec * 1000000000LL + now.tv_nsec));
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(out[0]);
+    if (spawned) waitpid(pid, nullptr, 0);
+    Start start;
+    if (std::sscanf(text.c_str(), "FIRST_PRESENT\t%lf\t%lf\t%lf", &start.wall_ms, &start.cpu_ms, &start.peak_kb) != 3) {
+        std::fprintf(stderr, "frame_bench: %s reported no first present\n", program.c_str());
+    }
+    return start;
+}
+
+// One warm-up, then g_starts starts; the medians.
+int RunStart(const std::string& game) {
+    const bool puzzle = game == "puzzle";
+    const fs::path from = g_programs.empty() ? fs::path(puzzle ? MIRRORPUZZLE_DIR : HORNRUSH_DIR)
+                                             : fs::path(g_programs) / (puzzle ? "mirrorpuzzle" : "hornrush");
+    char name[] = "/tmp/frame-bench-start-XXXXXX";
+    const fs::path folder = mkdtemp(name);
+    std::vector<double> wall, cpu, peak;
+    for (int i = 0; i <= g_starts; ++i) {
+        // A fresh copy each time: an ended start must not leave a save behind that the next reads.
+        std::error_code ec;
+        fs::remove_all(folder / "game", ec);
+        fs::create_directories(folder / "game");
+        for (const auto& entry : fs::directory_iterator(from)) {
+            const std::string file = entry.path().filename().string();
+            if (file == "CMakeFiles" || entry.path().extension() == ".a" || entry.path().extension() == ".cmake") continue;
+            fs::copy(entry.path(), folder / "game" / file, fs::copy_options::recursive);
+        }
+        const Start start = StartOnce(folder / "game" / (puzzle ? "mirrorpuzzle" : "hornrush"),
+                                      puzzle ? std::vector<std::string>{} : std::vector<std::string>{"--quiet"});
+        if (i == 0) continue;
+        wall.push_back(start.wall_ms);
+        cpu.push_back(start.cpu_ms);
+        peak.push_back(start.peak_kb);
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    std::printf("START\t%s\t%.3f\t%.3f\t%.0f\n", puzzle ? "Trunkwell" : "Hornrush", Median(wall), Median(cpu), Median(peak));
+    std::fflush(stdout);
+    return 0;
+}
+
 // ---------------------------------------------------------------- the parent
 
 std::string g_self;
 
 std::vector<std::vector<std::string>> Child(const std::string& arguments) {
-    const std::string command = "'" + g_self + "' --frames " + std::to_string(g_frames) + " --after " +
-                                std::to_string(g_after_frames) + " " + arguments;
+    std::string command = "'" + g_self + "' --frames " + std::to_string(g_frames) + " --after " +
+                          std::to_string(g_after_frames) + " --starts " + std::to_string(g_starts) + " ";
+    if (!g_programs.empty()) command += "--start-of '" + g_programs + "' ";
+    command += arguments;
     std::vector<std::vector<std::string>> rows;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return rows;
@@ -563,17 +671,37 @@ std::vector<std::vector<std::string>> Child(const std::string& arguments) {
         std::vector<std::string> fields;
         std::stringstream split(text);
         for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-        if (!fields.empty() && (fields[0] == "ROW" || fields[0] == "LONG")) rows.push_back(fields);
+        if (!fields.empty() && (fields[0] == "ROW" || fields[0] == "LONG" || fields[0] == "START")) rows.push_back(fields);
     }
     if (pclose(pipe) != 0) std::fprintf(stderr, "frame_bench: %s failed\n", command.c_str());
     return rows;
 }
 
+void PrintStarts() {
+    std::vector<std::vector<std::string>> rows;
+    for (const char* game : {"puzzle", "horn"}) {
+        for (const auto& row : Child(std::string("--child start ") + game)) rows.push_back(row);
+    }
+    std::printf("start-up: each game's program to its first present, median of %d starts%s\n", g_starts,
+                g_programs.empty() ? "" : (" of " + g_programs).c_str());
+    std::printf("%-38s %9s %9s %9s\n", "game", "wall ms", "cpu ms", "peak MiB");
+    for (const auto& row : rows) {
+        if (row.size() < 5) continue;
+        std::printf("%-38s %9.1f %9.1f %9.1f\n", row[1].c_str(), std::atof(row[2].c_str()), std::atof(row[3].c_str()),
+                    std::atof(row[4].c_str()) / 1024);
+    }
+}
+
 int RunParent(int long_frames, const std::string& only) {
+    if (!g_programs.empty()) {  // another build's games: only what needs no code of that build
+        PrintStarts();
+        return 0;
+    }
     const std::vector<Scene> scenes = Scenes();
     std::map<std::string, Figures> fresh, after;
     auto parse = [](const std::vector<std::string>& row) {
-        return Figures{std::atof(row[2].c_str()), std::atof(row[3].c_str()), std::atof(row[4].c_str()), std::atof(row[5].c_str())};
+        return Figures{std::atof(row[2].c_str()), std::atof(row[3].c_str()), std::atof(row[4].c_str()),
+                       std::atof(row[5].c_str()), std::atof(row[6].c_str())};
     };
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (!Selected(scenes[i], only)) continue;
@@ -590,18 +718,21 @@ int RunParent(int long_frames, const std::string& only) {
     }
 
     std::printf("frame = input + update + drawing + present + glFinish; median of %d frames; "
-                "floor = the same frame replayed through bare OpenGL\n",
+                "floor = the same frame replayed through bare OpenGL; chained = the mean of as many frames "
+                "back to back, no glFinish until the last\n",
                 g_frames);
-    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s\n", "scene", "fresh ms", "floor ms", "/floor", "after ms",
-                "/fresh", "calls", "vertices", "calls", "vertices");
-    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s\n", "", "", "", "", "", "", "fresh", "fresh", "after", "after");
+    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s\n", "scene", "fresh ms", "floor ms", "/floor",
+                "after ms", "/fresh", "calls", "vertices", "calls", "vertices", "chained", "chained");
+    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s\n", "", "", "", "", "", "", "fresh", "fresh", "after",
+                "after", "fresh ms", "after ms");
     for (const Scene& scene : scenes) {
         if (!Selected(scene, only)) continue;
         const Figures f = fresh.count(scene.name) ? fresh[scene.name] : Figures{};
         const Figures a = after.count(scene.name) ? after[scene.name] : Figures{};
-        std::printf("%-38s %9.3f %9.3f %7.2f %9.3f %7.2f %7.0f %9.0f %7.0f %9.0f\n", scene.name.c_str(), f.frame_ms,
-                    f.floor_ms, f.floor_ms > 0 ? f.frame_ms / f.floor_ms : 0, a.frame_ms,
-                    f.frame_ms > 0 ? a.frame_ms / f.frame_ms : 0, f.calls, f.vertices, a.calls, a.vertices);
+        std::printf("%-38s %9.3f %9.3f %7.2f %9.3f %7.2f %7.0f %9.0f %7.0f %9.0f %9.3f %9.3f\n", scene.name.c_str(),
+                    f.frame_ms, f.floor_ms, f.floor_ms > 0 ? f.frame_ms / f.floor_ms : 0, a.frame_ms,
+                    f.frame_ms > 0 ? a.frame_ms / f.frame_ms : 0, f.calls, f.vertices, a.calls, a.vertices,
+                    f.chained_ms, a.chained_ms);
     }
     if (long_row.size() >= 6) {
         const double start = std::atof(long_row[2].c_str()) / 1024, peak = std::atof(long_row[3].c_str()) / 1024,
@@ -610,6 +741,7 @@ int RunParent(int long_frames, const std::string& only) {
                     "end (+%.1f MB), peak %.1f MB\n",
                     long_row[1].c_str(), long_row[5].c_str(), start, end, end - start, peak);
     }
+    if (g_starts > 0) PrintStarts();
     return 0;
 }
 
@@ -628,13 +760,19 @@ int main(int argc, char** argv) {
             g_after_frames = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--long" && i + 1 < argc) {
             long_frames = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--starts" && i + 1 < argc) {
+            g_starts = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--start-of" && i + 1 < argc) {
+            g_programs = fs::absolute(argv[++i]).string();
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else if (arg == "--child") {
             child.assign(argv + i + 1, argv + argc);
             break;
         } else {
-            std::fprintf(stderr, "usage: frame_bench [--frames N] [--after N] [--long N] [--only TEXT]\n");
+            std::fprintf(stderr,
+                         "usage: frame_bench [--frames N] [--after N] [--long N] [--starts N] [--start-of BUILD] "
+                         "[--only TEXT]\n");
             return 2;
         }
     }
@@ -642,6 +780,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (child.empty()) return RunParent(long_frames, only);
+    platform::KeepHeap();  // as the games' start does
 
     std::atexit(RemoveFolder);
     const std::string mode = child[0];
@@ -650,5 +789,6 @@ int main(int argc, char** argv) {
         return RunAfter(child[1] == "puzzle" ? Scene::Puzzle : Scene::Horn, child.size() > 2 ? child[2] : "");
     }
     if (mode == "long" && child.size() > 1) return RunLong(std::atoi(child[1].c_str()));
+    if (mode == "start" && child.size() > 1) return RunStart(child[1]);
     return 2;
 }

@@ -4,6 +4,8 @@
 
 namespace platform::draw {
 
+// The most vertices one draw call carries: a fuller batch goes on in the next call.
+inline constexpr unsigned long kBatchVertices = 65536;
 void Flush();                // sends the batched geometry to OpenGL
 long BatchNumber();          // counts the batches, so a texture page knows what the open one drew
 // What the batches sent to OpenGL since the last take (benchmarks and draw-count tests).
@@ -21,5 +23,7 @@ void BeginImage(unsigned texture, bool page);
 // shares its batch with shapes.
 void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,
                   float y1, float u0, float v0, float u1, float v1);
-
+// Where the point (lx, ly) relative to the drawing position (x, y) lands in the window, scaled
+// and rotated exactly as the quads above place their corners.
+void Transform(float x, float y, float lx, float ly, float& out_x, float& out_y);
 }  // namespace platform::draw

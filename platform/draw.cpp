@@ -30,7 +30,7 @@ struct State {
 State g_state;
 
 // Everything is drawn as indexed triangles from one texture, shapes from a page's white corner,
-// so a batch ends only where the blend changes or an image lies on another texture.
+// so a batch ends only where the blend changes, an image lies on another texture or it is full.
 struct BatchVertex {
     float x, y, u, v;
     uint8_t rgba[4];
@@ -41,6 +41,10 @@ unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: any page 
 bool g_batch_page = true;      // the texture is a page, so shapes may join
 Blend g_batch_blend = Blend::Alpha;
 long g_batch_number = 0;
+// A full batch goes out as a draw call of its own, so neither the batch nor the driver's copy of
+// it grows with what one frame or one text asks for. Large enough that a frame of a thousand
+// walls stays within a few calls.
+using draw::kBatchVertices;
 
 // What OpenGL currently has, to skip redundant state changes.
 int g_gl_blend = -1;
@@ -148,6 +152,14 @@ GLuint Add(const BatchVertex& v) {
     return GLuint(g_vertices.size() - 1);
 }
 
+void Send();
+
+// Sends the batch when `count` more vertices would overfill it; the batch goes on, as one batch
+// for the texture pages, in the next draw call.
+void MakeRoom(size_t count) {
+    if (g_vertices.size() + count > kBatchVertices) Send();
+}
+
 void Triangle(GLuint a, GLuint b, GLuint c) {
     g_indices.push_back(a);
     g_indices.push_back(b);
@@ -156,6 +168,7 @@ void Triangle(GLuint a, GLuint b, GLuint c) {
 
 // Split as the driver splits a quad of its own, so the pixels stay the same.
 void Quad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
+    MakeRoom(4);
     GLuint i = Add(a);
     Add(b);
     Add(c);
@@ -164,18 +177,28 @@ void Quad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, cons
     Triangle(i + 1, i + 2, i + 3);
 }
 
+// A fan or strip longer than a batch is cut into pieces that repeat the shared vertices, so the
+// same triangles are drawn in the same order.
 void Fan(const std::vector<BatchVertex>& v) {
-    if (v.size() < 3) return;
-    GLuint first = GLuint(g_vertices.size());
-    for (const BatchVertex& p : v) Add(p);
-    for (GLuint i = 2; i < v.size(); ++i) Triangle(first, first + i - 1, first + i);
+    for (size_t start = 1; start + 1 < v.size();) {
+        const size_t count = std::min(v.size() - start, kBatchVertices - 1);
+        MakeRoom(count + 1);
+        GLuint first = Add(v[0]);
+        for (size_t i = 0; i < count; ++i) Add(v[start + i]);
+        for (GLuint i = 2; i <= count; ++i) Triangle(first, first + i - 1, first + i);
+        start += count - 1;
+    }
 }
 
 void Strip(const std::vector<BatchVertex>& v) {
-    if (v.size() < 3) return;
-    GLuint first = GLuint(g_vertices.size());
-    for (const BatchVertex& p : v) Add(p);
-    for (GLuint i = 2; i < v.size(); ++i) Triangle(first + i - 2, first + i - 1, first + i);
+    for (size_t start = 0; start + 2 < v.size();) {
+        const size_t count = std::min(v.size() - start, kBatchVertices);
+        MakeRoom(count);
+        GLuint first = GLuint(g_vertices.size());
+        for (size_t i = 0; i < count; ++i) Add(v[start + i]);
+        for (GLuint i = 2; i < count; ++i) Triangle(first + i - 2, first + i - 1, first + i);
+        start += count - 2;
+    }
 }
 
 drive::DrawCall Call(drive::DrawCall::Kind kind, float x, float y, float w, float h) {
@@ -327,13 +350,12 @@ void EndPrimitive() {
     }
 }
 
-namespace draw {
-
+namespace {
 // With a buffer bound, OpenGL takes an offset into it in place of a pointer; arithmetic on a
 // null pointer would be undefined, so the offset becomes the pointer's value directly.
-static const void* BufferOffset(size_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+const void* BufferOffset(size_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
 
-void Flush() {
+void Send() {
     if (g_vertices.empty()) return;
     if (GraphicsOpen()) {
         ApplyBlend(g_batch_blend);
@@ -349,6 +371,14 @@ void Flush() {
     }
     g_vertices.clear();
     g_indices.clear();
+}
+}  // namespace
+
+namespace draw {
+
+void Flush() {
+    if (g_vertices.empty()) return;
+    Send();
     ++g_batch_number;
 }
 
@@ -398,6 +428,12 @@ void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float
     BeginImage(texture, page);
     Quad(Transformed(x, y, x0, y0, u0, v0), Transformed(x, y, x1, y0, u1, v0),
          Transformed(x, y, x1, y1, u1, v1), Transformed(x, y, x0, y1, u0, v1));
+}
+
+void Transform(float x, float y, float lx, float ly, float& out_x, float& out_y) {
+    const BatchVertex v = Transformed(x, y, lx, ly);
+    out_x = v.x;
+    out_y = v.y;
 }
 
 }  // namespace draw

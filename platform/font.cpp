@@ -13,8 +13,10 @@
 
 #include "platform/atlas.h"
 #include "platform/batch.h"
+#include "platform/degrees.h"
 #include "platform/draw.h"
 #include "platform/drive_hooks.h"
+#include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/stream.h"
 
@@ -40,6 +42,10 @@ struct Glyph {
 struct TImageFont {
     int ascender = 0;
     int line_height = 0;
+    // The union of all glyphs' boxes relative to the pen at the line's top, and whether every
+    // advance is forward: then nothing after a pen position reaches left of it.
+    int ink_left = 0, ink_top = 0, ink_bottom = 0;
+    bool forward = true;
     std::array<Glyph, 256> glyphs;
     Image atlas;
 };
@@ -123,6 +129,19 @@ Image BuildAtlas(std::array<Glyph, 256>& glyphs, bool smooth) {
     return atlas;
 }
 
+void MeasureInk(TImageFont& font) {
+    bool first = true;
+    for (const Glyph& g : font.glyphs) {
+        font.forward &= g.advance >= 0;
+        if (g.width == 0) continue;
+        const int top = font.ascender - g.top;
+        font.ink_left = first ? g.left : std::min(font.ink_left, g.left);
+        font.ink_top = first ? top : std::min(font.ink_top, top);
+        font.ink_bottom = first ? top + g.height : std::max(font.ink_bottom, top + g.height);
+        first = false;
+    }
+}
+
 Font MakeFont(FT_Face face, int pixel_size, bool smooth) {
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_size)) != 0) return FailLoad("no size of that many pixels");
     auto font = std::make_shared<TImageFont>();
@@ -136,6 +155,7 @@ Font MakeFont(FT_Face face, int pixel_size, bool smooth) {
         }
     }
     font->atlas = BuildAtlas(font->glyphs, smooth);
+    MeasureInk(*font);
     return font;
 }
 
@@ -165,6 +185,41 @@ Font LoadFace(const std::string* path, int pixel_size, bool smooth) {
                                                            : FailLoad("not a scalable font");
     FT_Done_Face(face);
     return font;
+}
+
+// The window's edges that a point lies at least a pixel beyond, one bit each (left, right, top,
+// bottom); a quad whose corners share a bit covers no pixel.
+unsigned Beyond(float px, float py) {
+    const float w = float(GraphicsWidth()), h = float(GraphicsHeight());
+    return (px <= -1 ? 1u : 0u) | (px >= w + 1 ? 2u : 0u) | (py <= -1 ? 4u : 0u) | (py >= h + 1 ? 8u : 0u);
+}
+
+unsigned BeyondAll(float x, float y, float x0, float y0, float x1, float y1) {
+    unsigned sides = ~0u;
+    for (float lx : {x0, x1}) {
+        for (float ly : {y0, y1}) {
+            float px = 0, py = 0;
+            draw::Transform(x, y, lx, ly, px, py);
+            sides &= Beyond(px, py);
+        }
+    }
+    return sides;
+}
+
+// True when nothing from pen position `from` on can show: the start of the text's band lies
+// beyond an edge and the band runs on away from it. Along the line each coordinate moves one way
+// only, by the sign of scale times cosine or sine, as rounding keeps that order.
+bool RestUnseen(const TImageFont& font, float x, float y, float from) {
+    if (!font.forward) return false;
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    draw::Transform(x, y, from, float(font.ink_top), ax, ay);
+    draw::Transform(x, y, from, float(font.ink_bottom), bx, by);
+    float scale_x = 1, scale_y = 1;
+    GetScale(scale_x, scale_y);
+    const auto sign = [](float v) { return (v > 0) - (v < 0); };
+    const int dx = sign(scale_x) * sign(float(Cos(GetRotation()))), dy = sign(scale_x) * sign(float(Sin(GetRotation())));
+    const unsigned away = (dx <= 0 ? 1u : 0u) | (dx >= 0 ? 2u : 0u) | (dy <= 0 ? 4u : 0u) | (dy >= 0 ? 8u : 0u);
+    return (Beyond(ax, ay) & Beyond(bx, by) & away) != 0;
 }
 
 const TImageFont* Current() {
@@ -209,11 +264,14 @@ void DrawText(const std::string& text, float x, float y) {
     }
     atlas::Texels t = atlas::Place(*font->atlas, 0);
     if (!t.texture) return;
-    int pen = 0;
+    // A glyph that lands wholly outside the window draws no pixel, and once the rest of the
+    // line cannot come back into it the text ends, however long it is.
+    int64_t pen = 0;
     for (unsigned char c : text) {
+        if (RestUnseen(*font, x, y, float(pen + font->ink_left))) break;
         const Glyph& g = font->glyphs[c];
-        if (g.width > 0) {
-            float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
+        const float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
+        if (g.width > 0 && !BeyondAll(x, y, x0, y0, x0 + g.width, y0 + g.height)) {
             draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + g.width, y0 + g.height, t.U(g.atlas_x),
                                t.V(g.atlas_y), t.U(g.atlas_x + g.width), t.V(g.atlas_y + g.height));
         }

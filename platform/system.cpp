@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ void OnQuitDeadline(int) {
 }  // namespace
 
 void Start(int argc, char** argv) {
+    KeepHeap();
     g_args.assign(argv, argv + argc);
     std::set_terminate(UncaughtError);
     // Output into a closed pipe fails and is dropped instead of ending the program.
@@ -89,6 +91,15 @@ void Start(int argc, char** argv) {
     auto folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
     std::error_code ec;
     if (!folder.empty()) std::filesystem::current_path(folder, ec);
+}
+
+void KeepHeap() {
+    // The software OpenGL driver frees a frame's scene memory once the frame is drawn and takes
+    // as much again for the next; under glibc's default trim threshold the heap's top went back
+    // to the system and was faulted in anew every frame (dozens of brk calls a frame). The
+    // threshold is a bound, not an amount kept: a heap that shrinks by more is still trimmed.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 4 << 20);
 }
 
 void CatchQuitSignals() {

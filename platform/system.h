@@ -8,9 +8,12 @@ namespace platform {
 // Call first in main: remembers the arguments and makes the program's own folder
 // the current directory, so every relative data path resolves beside the program.
 // From then on an exception that nothing catches ends the program as RuntimeError does,
-// SIGHUP, SIGINT and SIGTERM are caught (CatchQuitSignals), and SIGPIPE is ignored, so that a
-// write into a closed pipe fails instead of ending the program.
+// SIGHUP, SIGINT and SIGTERM are caught (CatchQuitSignals), SIGPIPE is ignored, so that a
+// write into a closed pipe fails instead of ending the program, and the heap is kept (KeepHeap).
 void Start(int argc, char** argv);
+// Memory freed at the heap's top stays with the process for reuse instead of going back to the
+// system at once. For programs that draw without Start, such as the frame benchmark.
+void KeepHeap();
 // SIGHUP, SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the
 // program leaves screen after screen and ends on its own exit path, as a person leaving it
 // would. A second such signal, or the first one still unanswered after 3 s, ends the process

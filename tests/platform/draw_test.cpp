@@ -1,8 +1,10 @@
 #include "platform/draw.h"
+#include "platform/batch.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "fixtures/gfx/window.h"
 
@@ -275,7 +277,7 @@ TEST(Batch, QuadsSplitAlongTheirSecondDiagonal) {
     EXPECT_GT(PixelAt(17, 17).r, 100) << "near the white vertex";
 }
 
-// More than one stream buffer holds: the batch still arrives whole.
+// More than one stream buffer holds: the batch still arrives whole, in calls of a bounded size.
 TEST(Batch, ABatchLargerThanTheStreamBufferArrivesWhole) {
     gfxtest::OpenWindow(200, 200);
     long calls = DrawCalls([] {
@@ -288,11 +290,57 @@ TEST(Batch, ABatchLargerThanTheStreamBufferArrivesWhole) {
             }
         }
     });
-    EXPECT_EQ(calls, 1);
+    const long vertices = 3 * 200 * 200 * 4;
+    EXPECT_EQ(calls, long((vertices + draw::kBatchVertices - 1) / draw::kBatchVertices));
     for (int y : {0, 99, 199}) {
         for (int x : {0, 120, 199}) EXPECT_EQ(PixelAt(x, y), (Rgb{x, y, 55})) << x << ", " << y;
     }
     gfxtest::ResetDrawState();
+}
+
+// A fan or strip one batch long and a little more is cut where the batch fills: it must draw the
+// same triangles in the same order as those triangles drawn one by one. Each is large, half
+// transparent and of its own colours, so a lost or doubled triangle near the end shows.
+TEST(Batch, AFanOrStripLongerThanABatchDrawsEachTriangleOnce) {
+    gfxtest::OpenWindow(64, 64);
+    struct Point {
+        float x, y;
+        int r, g, b;
+    };
+    std::vector<Point> points;
+    unsigned seed = 7;
+    auto next = [&seed](int range) { return int((seed = seed * 1103515245u + 12345u) >> 16) % range; };
+    for (unsigned long i = 0; i < draw::kBatchVertices + 9; ++i) {
+        points.push_back({float(next(80) - 8), float(next(80) - 8), next(256), next(256), next(256)});
+    }
+    auto vertex = [](const Point& p) {
+        SetColor(p.r, p.g, p.b);
+        Vertex(p.x, p.y);
+    };
+    for (Primitive kind : {Primitive::TriangleFan, Primitive::TriangleStrip}) {
+        const bool fan = kind == Primitive::TriangleFan;
+        SetAlpha(0.5f);
+        Cls();
+        draw::Flush();
+        draw::TakeStats();
+        BeginPrimitive(kind);
+        for (const Point& p : points) vertex(p);
+        EndPrimitive();
+        draw::Flush();
+        EXPECT_EQ(draw::TakeStats().draw_calls, 2) << (fan ? "fan" : "strip") << ": cut once";
+        const std::vector<uint8_t> whole = ReadBackBuffer(0, 0, 64, 64);
+        Cls();
+        for (size_t i = 2; i < points.size(); ++i) {
+            BeginPrimitive(Primitive::TriangleFan);
+            vertex(points[fan ? 0 : i - 2]);
+            vertex(points[i - 1]);
+            vertex(points[i]);
+            EndPrimitive();
+        }
+        const std::vector<uint8_t> one_by_one = ReadBackBuffer(0, 0, 64, 64);
+        EXPECT_TRUE(whole == one_by_one) << (fan ? "fan" : "strip");
+        gfxtest::ResetDrawState();
+    }
 }
 
 }  // namespace

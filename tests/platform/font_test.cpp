@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "fixtures/gfx/window.h"
+#include "tests/reference_png.h"
 
 namespace {
 using namespace platform;
@@ -143,6 +144,52 @@ TEST(Font, ScaledTextGrowsFromItsCorner) {
     EXPECT_NEAR(twice.right - 10, 2 * (plain.right - 10), 3);
     EXPECT_NEAR(twice.bottom - 10, 2 * (plain.bottom - 10), 3);
     EXPECT_NEAR(twice.top - 10, 2 * (plain.top - 10), 2);
+}
+
+// Lines that run out of the window over each edge, turned, scaled, mirrored and coloured, and
+// lines that start outside and come in: the glyphs left out there must be ones that draw no
+// pixel. The reference was drawn with every glyph sent.
+TEST(Font, TextRunningOutOfTheWindowDrawsAsIfWhole) {
+    gfxtest::OpenWindow(160, 120);
+    const std::string line = "Hgjy \xC4 Wq|" + std::string(40, 'M') + "_.";
+    struct Case {
+        float x, y, rotation, scale_x, scale_y;
+        int r, g, b;
+    } cases[] = {
+        {100, 4, 0, 1, 1, 255, 255, 255},        // out on the right
+        {6, 30, 90, 1, 1, 255, 80, 80},          // down and out at the bottom
+        {70, 60, 180, 1, 1, 80, 255, 80},        // out on the left
+        {140, 100, 270, 1, 1, 80, 80, 255},      // up and out at the top
+        {60, 80, 30, 2, 0.5f, 255, 255, 0},      // turned, stretched
+        {50, 104, 0, -1, 1, 0, 255, 255},        // mirrored: runs left
+        {120, 50, 200, 1.5f, -1, 255, 0, 255},   // turned and flipped
+        {-300, 110, 0, 1, 1, 200, 200, 200},     // starts far left, comes in
+        {90, -400, 80, 1, 1, 255, 160, 0},       // starts far above, comes down
+        {-20, -20, 45, 1, 1, 160, 255, 160},     // from outside the corner, inward
+        {200, 70, 0, 0, 1, 255, 255, 255},       // no width at all, outside
+        {30, 90, 0, 0.01f, 1, 255, 255, 255},    // nearly no width, inside
+    };
+    for (const Case& c : cases) {
+        SetRotation(c.rotation);
+        SetScale(c.scale_x, c.scale_y);
+        SetColor(c.r, c.g, c.b);
+        DrawText(line, c.x, c.y);
+    }
+    gfxtest::ResetDrawState();
+    reference::ExpectPixels("text_out_of_window", {0, 0, 160, 120});
+}
+
+// A line of ten million characters draws what the window holds, not a quad per character.
+TEST(Font, AnEndlessLineSendsOnlyTheGlyphsThatShow) {
+    gfxtest::OpenWindow(200, 60);
+    const std::string line(10000000, 'W');
+    draw::Flush();
+    draw::TakeStats();
+    DrawText(line, 10, 10);
+    draw::Flush();
+    EXPECT_LE(draw::TakeStats().vertices, 4 * (200 / TextWidth("W") + 2));
+    EXPECT_GE(LitBox(200, 60).right, 196)
+        << "drawn to the window's edge";
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ TEST(Start, ProgramReadsDataBesideItselfFromAnyWorkingDirectory) {
     EXPECT_EQ(probe.Wait(), 0);
 }
 
+// The software driver takes a frame's scene memory and frees it once the frame is drawn; from
+// Start on, that memory stays with the process instead of going back to the system each frame.
+TEST(Start, AFramesFreedMemoryStaysOnTheHeap) {
+    Child probe({PROBE_PATH, "heap"});
+    ASSERT_GT(probe.pid, 0);
+    EXPECT_EQ(probe.Read(100), "trimmed 0\r\n");
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
 TEST(RuntimeError, WritesTheMessageWithoutLineEndAndExitsWithMinusOne) {
     Child probe({PROBE_PATH, "fatal", "invalid name"});
     ASSERT_GT(probe.pid, 0);
