@@ -253,12 +253,14 @@ TEST_F(StreamTest, AWriteSweepsTheFilesTemporariesThatNoLiveWriterHolds) {
 TEST_F(StreamTest, CloseReportsWhetherTheFileWasReplaced) {
     struct Case {
         const char* name;
+        const char* old;                  // the file's bytes before
         std::function<void()> meanwhile;  // between opening and closing the writer
         bool replaced;
     } cases[] = {
-        {"new bytes", [] {}, true},
-        {"the folder is gone", [this] { fs::remove_all(dir_ / "sub"); }, false},
-        {"the file became a folder", [this] {
+        {"new bytes", "old", [] {}, true},
+        {"the bytes were there already", "new\r\n", [] {}, true},
+        {"the folder is gone", "old", [this] { fs::remove_all(dir_ / "sub"); }, false},
+        {"the file became a folder", "old", [this] {
              fs::remove(dir_ / "sub" / "t.txt");
              fs::create_directories(dir_ / "sub" / "t.txt" / "x");
          }, false},
@@ -267,7 +269,7 @@ TEST_F(StreamTest, CloseReportsWhetherTheFileWasReplaced) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "sub");
         fs::create_directories(dir_ / "sub");
-        Put("sub/t.txt", "old");
+        Put("sub/t.txt", c.old);
         auto out = WriteStream(Path("sub/t.txt"));
         ASSERT_TRUE(out);
         out->WriteLine("new");
@@ -278,13 +280,6 @@ TEST_F(StreamTest, CloseReportsWhetherTheFileWasReplaced) {
             EXPECT_EQ(Get("sub/t.txt"), "new\r\n");
         }
     }
-    fs::remove_all(dir_ / "sub");
-    fs::create_directories(dir_ / "sub");
-    Put("sub/t.txt", "same\r\n");
-    auto out = WriteStream(Path("sub/t.txt"));
-    ASSERT_TRUE(out);
-    out->WriteLine("same");
-    EXPECT_TRUE(out->Close()) << "the bytes were there already";
 }
 
 TEST_F(StreamTest, WritersOfOneFileAtOnceNeverSweepEachOthersTemporaries) {
