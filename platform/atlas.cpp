@@ -32,12 +32,15 @@ struct Shelf {
 struct Page {
     unsigned texture = 0;
     bool filtered = false;
+    bool smooth = false;  // what its filter is set to now
     std::vector<Shelf> shelves;
     int top = 0;  // the first row below every shelf
     std::vector<Room> rooms;
     std::map<std::pair<int, int>, std::vector<int>> free_rooms;  // by width and height
     long free_area = 0;
 };
+
+std::pair<int, int> g_last_placed{-1, -1};  // page and room
 
 // Never freed: images held by globals give their rooms back after static objects are gone.
 std::vector<Page>& Pages() {
@@ -68,6 +71,7 @@ void ClearShelves(Page& page) {
 int NewPage(bool filtered) {
     Page page;
     page.filtered = filtered;
+    page.smooth = filtered;
     ClearShelves(page);
     glGenTextures(1, &page.texture);
     glBindTexture(GL_TEXTURE_2D, page.texture);
@@ -228,6 +232,7 @@ Texels Place(TImage& image, int frame) {
         image.dirty[frame] = false;
     }
     room.batch = draw::BatchNumber();
+    g_last_placed = {slot.page, slot.room};
     return {page.texture, true, room.x + kPad, room.y + kPad, kPageSize, kPageSize};
 }
 
@@ -250,11 +255,29 @@ void Release(TImage& image) {
     }
 }
 
-unsigned WhitePage() {
-    if (!GraphicsOpen()) return 0;
-    std::vector<Page>& pages = Pages();
-    if (pages.empty()) NewPage(true);
-    return pages.front().texture;
+void StampLastPlaced() {
+    auto [page, room] = g_last_placed;
+    if (page >= 0 && page < int(Pages().size()) && room < int(Pages()[page].rooms.size())) {
+        Pages()[page].rooms[room].batch = draw::BatchNumber();
+    }
+}
+
+bool Filtered(unsigned texture) {
+    for (const Page& page : Pages()) {
+        if (page.texture == texture) return page.filtered;
+    }
+    return false;
+}
+
+void SmoothPage(unsigned texture, bool smooth) {
+    for (Page& page : Pages()) {
+        if (page.texture != texture) continue;
+        if (page.filtered && page.smooth != smooth) {
+            page.smooth = smooth;
+            SetSampling(smooth);
+        }
+        return;
+    }
 }
 
 }  // namespace platform::atlas

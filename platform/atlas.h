@@ -25,7 +25,11 @@ struct Texels {
 Texels Place(TImage& image, int frame);
 // The image is going: the room of its frames is free again.
 void Release(TImage& image);
-// A page for shapes when a batch has no image: the first one, made now when there is none.
-unsigned WhitePage();
+// The bound page is about to draw a batch: a filtered page filters only when an image in the
+// batch needs it, as sampling the texel itself costs the software driver far less.
+void SmoothPage(unsigned texture, bool smooth);
+bool Filtered(unsigned texture);  // a page whose images are filtered where they need it
+// The quads of the frame placed last go into the batch that has just begun.
+void StampLastPlaced();
 
 }  // namespace platform::atlas
