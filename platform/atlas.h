@@ -5,8 +5,8 @@
 
 namespace platform::atlas {
 
-constexpr int kPageSize = 2048;
-// Texture coordinates of the white corner, the same on every page.
+constexpr int kPageSize = 2048;  // the largest page
+// Texture coordinates inside the white corner on a page of any size up to the largest.
 constexpr float kWhiteU = 2.0f / kPageSize, kWhiteV = 2.0f / kPageSize;
 
 // Where a frame's texels lie: (x, y) is its top-left texel on a texture of width x height.
