@@ -82,7 +82,7 @@ bool Pack(Page& page, int width, int height, int& x, int& y) {
             best = &shelf;
         }
     }
-    if ((!best || best->height > 2 * height) && page.top + height <= page.height) {
+    if ((!best || best->height > 2 * height) && width <= page.width && page.top + height <= page.height) {
         page.shelves.push_back({page.top, height, 0});
         page.top += height;
         best = &page.shelves.back();

@@ -173,6 +173,10 @@ TEST(Batch, BreaksOnlyWhereTheBlendOrAnImageOfItsOwnTextureComes) {
         for (float x : {8, 12, 12, 8}) Vertex(x, x < 10 ? 30.0f : 34.0f);
         EndPrimitive();
     };
+    // Placed once first: a page that grows for a new frame sends out what it drew so far.
+    DrawImage(small, 0, 0);
+    DrawText("Ab", 0, 0);
+    Cls();
     struct Case {
         const char* name;
         std::function<void()> draw;
