@@ -141,6 +141,17 @@ bool OnWholePixels(float x, float y) {
            std::floor(x) == x && std::floor(y) == y;
 }
 
+// A new batch, with no texture until an image comes.
+void EmptyBatch() {
+    g_vertices.clear();
+    g_indices.clear();
+    ++g_batch_number;
+    g_batch_texture = 0;
+    g_batch_page = true;
+    g_batch_smooth = false;
+    g_batch_sharp_area = 0;
+}
+
 void StartBatch(unsigned texture, bool page) {
     draw::Flush();
     g_batch_texture = texture;
@@ -370,13 +381,7 @@ void Flush() {
         ++g_stats.draw_calls;
         g_stats.vertices += long(g_vertices.size());
     }
-    g_vertices.clear();
-    g_indices.clear();
-    ++g_batch_number;
-    g_batch_texture = 0;
-    g_batch_page = true;
-    g_batch_smooth = false;
-    g_batch_sharp_area = 0;
+    EmptyBatch();
 }
 
 long BatchNumber() { return g_batch_number; }
@@ -388,13 +393,7 @@ Stats TakeStats() {
 }
 
 void ResetGLState() {
-    g_vertices.clear();
-    g_indices.clear();
-    ++g_batch_number;
-    g_batch_texture = 0;
-    g_batch_page = true;
-    g_batch_smooth = false;
-    g_batch_sharp_area = 0;
+    EmptyBatch();
     SetUpStreams();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
