@@ -97,9 +97,9 @@ TEST(Screens, MenuShowsTitleElephantRowsMedalAndFact) {
     EXPECT_EQ(k, 2);
 }
 
-// The menu's fonts and pictures share one page no larger than they need: a page of the largest
-// size would hold 16 MiB, mostly empty, from start-up on.
-TEST(Screens, MenuDrawsFromOnePageAQuarterOfTheLargest) {
+// The menu's fonts and pictures share one page no larger than they need, 2 MiB: a page of the
+// largest size would hold 16 MiB, mostly empty, from start-up on.
+TEST(Screens, MenuDrawsFromOnePageAnEighthOfTheLargest) {
     harness::TestGame game({content::data_fixture});
     game.Init();
     game.InitStates();
@@ -110,7 +110,7 @@ TEST(Screens, MenuDrawsFromOnePageAQuarterOfTheLargest) {
     glBindTexture(GL_TEXTURE_2D, Game->Ressources->gfx_elephant->slots[0].texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    EXPECT_EQ(width, 2048);
+    EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 512);
 }
 
