@@ -26,6 +26,7 @@ struct Room {
     int frame = 0;
     int x = 0, y = 0, width = 0, height = 0;
     long batch = -1;  // the batch that last drew from it
+    bool opaque = false;  // as its frame was last sent
 };
 
 struct Shelf {
@@ -113,9 +114,12 @@ int TakeFreeRoom(Page& page, int width, int height) {
 }
 
 // The frame with its padding, sent to the page.
-void Upload(const Page& page, const Room& room) {
+void Upload(const Page& page, Room& room) {
     const TImage& image = *room.image;
     const std::vector<uint32_t>& pixels = image.frames[room.frame];
+    room.opaque = std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) {
+        return reinterpret_cast<const uint8_t*>(&p)[3] == 255;
+    });
     std::vector<uint32_t> padded(size_t(room.width) * room.height);
     for (int y = 0; y < room.height; ++y) {
         int sy = std::clamp(y - kPad, 0, image.height - 1);
@@ -130,12 +134,12 @@ void Upload(const Page& page, const Room& room) {
 }
 
 // The page's texture at its size: the white corner and every frame on it sent anew.
-void Specify(const Page& page) {
+void Specify(Page& page) {
     glBindTexture(GL_TEXTURE_2D, page.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width, page.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     std::vector<uint32_t> white(kWhite * kWhite, 0xFFFFFFFFu);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    for (const Room& room : page.rooms) {
+    for (Room& room : page.rooms) {
         if (room.image) Upload(page, room);
     }
 }
@@ -246,7 +250,7 @@ Texels OwnTexture(TImage& image, int frame) {
                      GL_UNSIGNED_BYTE, image.frames[frame].data());
         image.dirty[frame] = false;
     }
-    return {texture, false, 0, 0, image.width, image.height};
+    return {texture, false, false, 0, 0, image.width, image.height};
 }
 }  // namespace
 
@@ -271,7 +275,7 @@ Texels Place(TImage& image, int frame) {
     }
     room.batch = draw::BatchNumber();
     g_last_placed = {slot.page, slot.room};
-    return {page.texture, true, room.x + kPad, room.y + kPad, page.width, page.height};
+    return {page.texture, true, room.opaque, room.x + kPad, room.y + kPad, page.width, page.height};
 }
 
 void Release(TImage& image) {

@@ -13,6 +13,7 @@ constexpr float kWhiteU = 2.0f / kPageSize, kWhiteV = 2.0f / kPageSize;
 struct Texels {
     unsigned texture = 0;  // 0 while no window is open
     bool page = false;     // a shared page, white corner included
+    bool opaque = false;   // every texel of the frame has full alpha
     int x = 0, y = 0;
     int width = 1, height = 1;
 

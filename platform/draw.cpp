@@ -41,6 +41,7 @@ unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: any page 
 bool g_batch_page = true;      // the texture is a page, so shapes may join
 bool g_batch_smooth = false;   // some image in the batch needs its page filtered
 long g_batch_sharp_area = 0;   // pixels of images drawn texel for texel
+bool g_batch_discards = false; // some pixel may come out with no alpha, which a multiply skips
 // Past this many such pixels a filtered image starts a batch of its own: it would make every
 // one of them filtered, which costs more than a draw call.
 constexpr long kSharpAreaToKeep = 32768;
@@ -50,6 +51,7 @@ long g_batch_number = 0;
 // What OpenGL currently has, to skip redundant state changes.
 int g_gl_blend = -1;
 int g_gl_textured = -1;
+int g_gl_alpha_test = -1;
 
 // Buffer objects: OpenGL 1.5, reached through the context as the build has no prototypes.
 PFNGLGENBUFFERSPROC gl_gen_buffers = nullptr;
@@ -112,13 +114,6 @@ void UpdateColour() {
 void ApplyBlend(Blend mode) {
     if (g_gl_blend == int(mode)) return;
     g_gl_blend = int(mode);
-    // A multiply has no use for alpha, yet a masked pixel must still leave what lies below.
-    if (mode == Blend::Shade) {
-        glAlphaFunc(GL_GREATER, 0.0f);
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
     switch (mode) {
         case Blend::Solid: glDisable(GL_BLEND); return;
         case Blend::Alpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
@@ -126,6 +121,19 @@ void ApplyBlend(Blend mode) {
         case Blend::Shade: glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
     }
     glEnable(GL_BLEND);
+}
+
+// A multiply has no use for alpha, yet a masked pixel must still leave what lies below. Where
+// every pixel has full alpha the test passes anyway, and costs each of them.
+void ApplyAlphaTest(bool on) {
+    if (g_gl_alpha_test == int(on)) return;
+    g_gl_alpha_test = int(on);
+    if (on) {
+        glAlphaFunc(GL_GREATER, 0.0f);
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
 }
 
 void ApplyTexturing(bool on) {
@@ -150,6 +158,7 @@ void EmptyBatch() {
     g_batch_page = true;
     g_batch_smooth = false;
     g_batch_sharp_area = 0;
+    g_batch_discards = false;
 }
 
 void StartBatch(unsigned texture, bool page) {
@@ -174,6 +183,7 @@ BatchVertex Transformed(float x, float y, float lx, float ly, float u = atlas::k
 }
 
 GLuint Add(const BatchVertex& v) {
+    if (v.rgba[3] < 255) g_batch_discards = true;
     g_vertices.push_back(v);
     return GLuint(g_vertices.size() - 1);
 }
@@ -367,6 +377,7 @@ void Flush() {
     if (g_vertices.empty()) return;
     if (GraphicsOpen()) {
         ApplyBlend(g_batch_blend);
+        ApplyAlphaTest(g_batch_blend == Blend::Shade && g_batch_discards);
         ApplyTexturing(g_batch_texture != 0);
         if (g_batch_texture) {
             glBindTexture(GL_TEXTURE_2D, g_batch_texture);
@@ -405,6 +416,7 @@ void ResetGLState() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     g_gl_blend = -1;
     g_gl_textured = -1;
+    g_gl_alpha_test = -1;
 }
 
 void ForgetTexture(unsigned texture) {
@@ -423,8 +435,8 @@ void BeginImage(unsigned texture, bool page) {
     }
 }
 
-void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,
-                  float y1, float u0, float v0, float u1, float v1) {
+void TexturedQuad(unsigned texture, bool page, bool opaque, float x, float y, float x0, float y0,
+                  float x1, float y1, float u0, float v0, float u1, float v1) {
     BeginImage(texture, page);
     if (OnWholePixels(x + x0, y + y0) && OnWholePixels(x + x1, y + y1)) {
         g_batch_sharp_area += long(std::fabs((x1 - x0) * (y1 - y0)));
@@ -435,6 +447,7 @@ void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float
     } else {
         g_batch_smooth = true;
     }
+    if (!opaque) g_batch_discards = true;
     Quad(Transformed(x, y, x0, y0, u0, v0), Transformed(x, y, x1, y0, u1, v0),
          Transformed(x, y, x1, y1, u1, v1), Transformed(x, y, x0, y1, u0, v1));
 }

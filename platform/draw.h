@@ -46,8 +46,9 @@ void BeginImage(unsigned texture, bool page);
 // A textured quad with corners (x0, y0)-(x1, y1) relative to the drawing position (x, y),
 // before scale and rotation, in the current colour, alpha and blend. A page (see atlas.h)
 // shares its batch with shapes.
-void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,
-                  float y1, float u0, float v0, float u1, float v1);
+// Opaque: every texel of the frame has full alpha.
+void TexturedQuad(unsigned texture, bool page, bool opaque, float x, float y, float x0, float y0,
+                  float x1, float y1, float u0, float v0, float u1, float v1);
 }  // namespace draw
 
 }  // namespace platform

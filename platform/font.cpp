@@ -206,7 +206,7 @@ void DrawText(const std::string& text, float x, float y) {
         const Glyph& g = font->glyphs[c];
         if (g.width > 0) {
             float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
-            draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + g.width, y0 + g.height, t.U(g.atlas_x),
+            draw::TexturedQuad(t.texture, t.page, false, x, y, x0, y0, x0 + g.width, y0 + g.height, t.U(g.atlas_x),
                                t.V(g.atlas_y), t.U(g.atlas_x + g.width), t.V(g.atlas_y + g.height));
         }
         pen += g.advance;

@@ -256,6 +256,25 @@ TEST(Batch, TexturesAndFiltersOnlyWhereAPixelNeedsIt) {
         }
         gfxtest::ResetDrawState();
     }
+
+    // A multiply tests alpha only where a pixel may have none.
+    Image masked = LoadImage(Fixture("rgb.png"), MASKEDIMAGE);  // black among its texels
+    ASSERT_TRUE(masked);
+    struct Multiply {
+        const char* name;
+        std::function<void()> draw;
+        bool alpha_test;
+    } multiplies[] = {
+        {"opaque image and shapes", [&] { TileImage(small); DrawRect(1, 1, 3, 3); }, false},
+        {"masked image", [&] { TileImage(small); DrawImage(masked, 3, 4); }, true},
+        {"a shape with less than full alpha", [&] { TileImage(small); SetAlpha(0.5f); DrawRect(1, 1, 3, 3); }, true},
+    };
+    for (const Multiply& c : multiplies) {
+        SetBlend(Blend::Shade);
+        DrawCalls(c.draw);
+        EXPECT_EQ(bool(glIsEnabled(GL_ALPHA_TEST)), c.alpha_test) << c.name;
+        gfxtest::ResetDrawState();
+    }
 }
 
 // Shapes and images share a batch, so the order inside it decides what covers what.
