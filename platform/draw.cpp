@@ -37,7 +37,7 @@ struct BatchVertex {
 };
 std::vector<BatchVertex> g_vertices;
 std::vector<GLuint> g_indices;
-unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: any page will do
+unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: drawn untextured
 bool g_batch_page = true;      // the texture is a page, so shapes may join
 bool g_batch_smooth = false;   // some image in the batch needs its page filtered
 long g_batch_sharp_area = 0;   // pixels of images drawn texel for texel
