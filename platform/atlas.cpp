@@ -17,6 +17,9 @@ namespace platform::atlas {
 namespace {
 constexpr int kPad = 1;    // the frame's edge texels once more around it, as clamping would give
 constexpr int kWhite = 4;  // the white corner's side; sampled in its middle, filtered or not
+// A page starts this small and doubles a side while its frames need room, so memory follows
+// what the game loads; sides stay powers of two, where texture coordinates are exact.
+constexpr int kFirstPageSize = 256;
 
 // A frame's room on a page, padding included. A freed room waits for a frame of its size.
 struct Room {
@@ -24,6 +27,7 @@ struct Room {
     int frame = 0;
     int x = 0, y = 0, width = 0, height = 0;
     long batch = -1;  // the batch that last drew from it
+    bool opaque = false;  // as its frame was last sent
 };
 
 struct Shelf {
@@ -32,13 +36,17 @@ struct Shelf {
 
 struct Page {
     unsigned texture = 0;
+    int width = kFirstPageSize, height = kFirstPageSize;
     bool filtered = false;
+    bool smooth = false;  // what its filter is set to now
     std::vector<Shelf> shelves;
     int top = 0;  // the first row below every shelf
     std::vector<Room> rooms;
     std::map<std::pair<int, int>, std::vector<int>> free_rooms;  // by width and height
     long free_area = 0;
 };
+
+std::pair<int, int> g_last_placed{-1, -1};  // page and room
 
 // Never freed: images held by globals give their rooms back after static objects are gone.
 std::vector<Page>& Pages() {
@@ -66,31 +74,17 @@ void ClearShelves(Page& page) {
     page.free_area = 0;
 }
 
-int NewPage(bool filtered) {
-    Page page;
-    page.filtered = filtered;
-    ClearShelves(page);
-    glGenTextures(1, &page.texture);
-    glBindTexture(GL_TEXTURE_2D, page.texture);
-    SetSampling(filtered);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    std::vector<uint32_t> white(kWhite * kWhite, 0xFFFFFFFFu);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    Pages().push_back(std::move(page));
-    return int(Pages().size()) - 1;
-}
-
 // Shelf packing: the lowest shelf that takes the room, or a new one when that would waste
 // more than the room's own height.
 bool Pack(Page& page, int width, int height, int& x, int& y) {
     Shelf* best = nullptr;
     for (Shelf& shelf : page.shelves) {
-        if (shelf.height >= height && shelf.used + width <= kPageSize &&
+        if (shelf.height >= height && shelf.used + width <= page.width &&
             (!best || shelf.height < best->height)) {
             best = &shelf;
         }
     }
-    if ((!best || best->height > 2 * height) && page.top + height <= kPageSize) {
+    if ((!best || best->height > 2 * height) && width <= page.width && page.top + height <= page.height) {
         page.shelves.push_back({page.top, height, 0});
         page.top += height;
         best = &page.shelves.back();
@@ -121,9 +115,12 @@ int TakeFreeRoom(Page& page, int width, int height) {
 }
 
 // The frame with its padding, sent to the page.
-void Upload(const Page& page, const Room& room) {
+void Upload(const Page& page, Room& room) {
     const TImage& image = *room.image;
     const std::vector<uint32_t>& pixels = image.frames[room.frame];
+    room.opaque = std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) {
+        return reinterpret_cast<const uint8_t*>(&p)[3] == 255;
+    });
     std::vector<uint32_t> padded(size_t(room.width) * room.height);
     for (int y = 0; y < room.height; ++y) {
         int sy = std::clamp(y - kPad, 0, image.height - 1);
@@ -135,6 +132,47 @@ void Upload(const Page& page, const Room& room) {
     glBindTexture(GL_TEXTURE_2D, page.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, room.x, room.y, room.width, room.height, GL_RGBA,
                     GL_UNSIGNED_BYTE, padded.data());
+}
+
+// The page's texture at its size: the white corner and every frame on it sent anew.
+void Specify(Page& page) {
+    glBindTexture(GL_TEXTURE_2D, page.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width, page.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    std::vector<uint32_t> white(kWhite * kWhite, 0xFFFFFFFFu);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    for (Room& room : page.rooms) {
+        if (room.image) Upload(page, room);
+    }
+}
+
+// The smallest page that takes a room of that size beside the white corner.
+int NewPage(bool filtered, int width, int height) {
+    Page page;
+    page.filtered = filtered;
+    page.smooth = filtered;
+    while (page.width < width) page.width *= 2;
+    while (page.height < kWhite + height) page.height *= 2;
+    ClearShelves(page);
+    glGenTextures(1, &page.texture);
+    glBindTexture(GL_TEXTURE_2D, page.texture);
+    SetSampling(filtered);
+    Specify(page);
+    Pages().push_back(std::move(page));
+    return int(Pages().size()) - 1;
+}
+
+bool CanGrow(const Page& page) { return page.width < kPageSize || page.height < kPageSize; }
+
+// Twice as wide where a room of that width does not fit, else twice its shorter side. The batch
+// drawing from the page goes out first, as its texture coordinates change.
+void Grow(Page& page, int width) {
+    draw::ForgetTexture(page.texture);
+    if (page.width < width || (page.width < page.height && page.width < kPageSize) || page.height == kPageSize) {
+        page.width *= 2;
+    } else {
+        page.height *= 2;
+    }
+    Specify(page);
 }
 
 void Settle(int page_index, int room_index, TImage& image, int frame) {
@@ -171,7 +209,7 @@ void Compact(int page_index) {
 }
 
 // A room of that size on a page of that sampling: a freed one, new room on a page, the room
-// that compacting a page gains, or a new page.
+// that compacting a page gains, the room a page gains by growing, or a new page.
 std::pair<int, int> FindRoom(bool filtered, int width, int height) {
     std::vector<Page>& pages = Pages();
     for (int p = 0; p < int(pages.size()); ++p) {
@@ -190,7 +228,15 @@ std::pair<int, int> FindRoom(bool filtered, int width, int height) {
         int room = NewRoom(pages[p], width, height);
         if (room >= 0) return {p, room};
     }
-    int p = NewPage(filtered);
+    for (int p = 0; p < int(pages.size()); ++p) {
+        if (pages[p].filtered != filtered) continue;
+        while (CanGrow(pages[p])) {
+            Grow(pages[p], width);
+            int room = NewRoom(pages[p], width, height);
+            if (room >= 0) return {p, room};
+        }
+    }
+    int p = NewPage(filtered, width, height);
     return {p, NewRoom(pages[p], width, height)};
 }
 
@@ -205,7 +251,7 @@ Texels OwnTexture(TImage& image, int frame) {
                      GL_UNSIGNED_BYTE, image.frames[frame].data());
         image.placement->dirty[frame] = false;
     }
-    return {texture, false, 0, 0, image.width, image.height};
+    return {texture, false, false, 0, 0, image.width, image.height};
 }
 }  // namespace
 
@@ -229,7 +275,8 @@ Texels Place(TImage& image, int frame) {
         image.placement->dirty[frame] = false;
     }
     room.batch = draw::BatchNumber();
-    return {page.texture, true, room.x + kPad, room.y + kPad, kPageSize, kPageSize};
+    g_last_placed = {slot.page, slot.room};
+    return {page.texture, true, room.opaque, room.x + kPad, room.y + kPad, page.width, page.height};
 }
 
 void Prepare(TImage& image, int frames) {
@@ -260,11 +307,29 @@ void Release(TImage& image) {
     }
 }
 
-unsigned WhitePage() {
-    if (!GraphicsOpen()) return 0;
-    std::vector<Page>& pages = Pages();
-    if (pages.empty()) NewPage(true);
-    return pages.front().texture;
+void StampLastPlaced() {
+    auto [page, room] = g_last_placed;
+    if (page >= 0 && page < int(Pages().size()) && room < int(Pages()[page].rooms.size())) {
+        Pages()[page].rooms[room].batch = draw::BatchNumber();
+    }
+}
+
+bool Filtered(unsigned texture) {
+    for (const Page& page : Pages()) {
+        if (page.texture == texture) return page.filtered;
+    }
+    return false;
+}
+
+void SmoothPage(unsigned texture, bool smooth) {
+    for (Page& page : Pages()) {
+        if (page.texture != texture) continue;
+        if (page.filtered && page.smooth != smooth) {
+            page.smooth = smooth;
+            SetSampling(smooth);
+        }
+        return;
+    }
 }
 
 }  // namespace platform::atlas

@@ -7,8 +7,8 @@
 
 namespace platform::atlas {
 
-constexpr int kPageSize = 2048;
-// Texture coordinates of the white corner, the same on every page.
+constexpr int kPageSize = 2048;  // the largest page
+// Texture coordinates inside the white corner on a page of any size up to the largest.
 constexpr float kWhiteU = 2.0f / kPageSize, kWhiteV = 2.0f / kPageSize;
 
 // Where each frame of an image lies in OpenGL; a frame marked dirty is uploaded again before it
@@ -31,6 +31,7 @@ void MarkDirty(TImage& image, int frame);
 struct Texels {
     unsigned texture = 0;  // 0 while no window is open
     bool page = false;     // a shared page, white corner included
+    bool opaque = false;   // every texel of the frame has full alpha
     int x = 0, y = 0;
     int width = 1, height = 1;
 
@@ -43,7 +44,11 @@ struct Texels {
 Texels Place(TImage& image, int frame);
 // The image is going: the room of its frames is free again.
 void Release(TImage& image);
-// A page for shapes when a batch has no image: the first one, made now when there is none.
-unsigned WhitePage();
+// The bound page is about to draw a batch: a filtered page filters only when an image in the
+// batch needs it, as sampling the texel itself costs the software driver far less.
+void SmoothPage(unsigned texture, bool smooth);
+bool Filtered(unsigned texture);  // a page whose images are filtered where they need it
+// The quads of the frame placed last go into the batch that has just begun.
+void StampLastPlaced();
 
 }  // namespace platform::atlas

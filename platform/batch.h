@@ -20,9 +20,9 @@ void ForgetTexture(unsigned texture);  // about to be deleted or refilled: the b
 void BeginImage(unsigned texture, bool page);
 // A textured quad with corners (x0, y0)-(x1, y1) relative to the drawing position (x, y),
 // before scale and rotation, in the current colour, alpha and blend. A page (see atlas.h)
-// shares its batch with shapes.
-void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,
-                  float y1, float u0, float v0, float u1, float v1);
+// shares its batch with shapes. Opaque: every texel of the frame has full alpha.
+void TexturedQuad(unsigned texture, bool page, bool opaque, float x, float y, float x0, float y0,
+                  float x1, float y1, float u0, float v0, float u1, float v1);
 // Where the point (lx, ly) relative to the drawing position (x, y) lands in the window, scaled
 // and rotated exactly as the quads above place their corners.
 void Transform(float x, float y, float lx, float ly, float& out_x, float& out_y);

@@ -31,14 +31,21 @@ State g_state;
 
 // Everything is drawn as indexed triangles from one texture, shapes from a page's white corner,
 // so a batch ends only where the blend changes, an image lies on another texture or it is full.
+// A batch of shapes alone draws untextured: the software driver's texturing costs every pixel.
 struct BatchVertex {
     float x, y, u, v;
     uint8_t rgba[4];
 };
 std::vector<BatchVertex> g_vertices;
 std::vector<GLuint> g_indices;
-unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: any page will do
+unsigned g_batch_texture = 0;  // 0 while the batch holds shapes only: drawn untextured
 bool g_batch_page = true;      // the texture is a page, so shapes may join
+bool g_batch_smooth = false;   // some image in the batch needs its page filtered
+long g_batch_sharp_area = 0;   // pixels of images drawn texel for texel
+bool g_batch_discards = false; // some pixel may come out with no alpha, which a multiply skips
+// Past this many such pixels a filtered image starts a batch of its own: it would make every
+// one of them filtered, which costs more than a draw call.
+constexpr long kSharpAreaToKeep = 32768;
 Blend g_batch_blend = Blend::Alpha;
 long g_batch_number = 0;
 // A full batch goes out as a draw call of its own, so neither the batch nor the driver's copy of
@@ -48,6 +55,8 @@ using draw::kBatchVertices;
 
 // What OpenGL currently has, to skip redundant state changes.
 int g_gl_blend = -1;
+int g_gl_textured = -1;
+int g_gl_alpha_test = -1;
 
 // Buffer objects: OpenGL 1.5, reached through the context as the build has no prototypes.
 PFNGLGENBUFFERSPROC gl_gen_buffers = nullptr;
@@ -110,13 +119,6 @@ void UpdateColour() {
 void ApplyBlend(Blend mode) {
     if (g_gl_blend == int(mode)) return;
     g_gl_blend = int(mode);
-    // A multiply has no use for alpha, yet a masked pixel must still leave what lies below.
-    if (mode == Blend::Shade) {
-        glAlphaFunc(GL_GREATER, 0.0f);
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
     switch (mode) {
         case Blend::Solid: glDisable(GL_BLEND); return;
         case Blend::Alpha: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
@@ -124,6 +126,44 @@ void ApplyBlend(Blend mode) {
         case Blend::Shade: glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
     }
     glEnable(GL_BLEND);
+}
+
+// A multiply has no use for alpha, yet a masked pixel must still leave what lies below. Where
+// every pixel has full alpha the test passes anyway, and costs each of them.
+void ApplyAlphaTest(bool on) {
+    if (g_gl_alpha_test == int(on)) return;
+    g_gl_alpha_test = int(on);
+    if (on) {
+        glAlphaFunc(GL_GREATER, 0.0f);
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+}
+
+void ApplyTexturing(bool on) {
+    if (g_gl_textured == int(on)) return;
+    g_gl_textured = int(on);
+    on ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+}
+
+// Drawn upright at unit scale on whole pixels, each pixel's centre meets a texel's centre, where
+// filtering gives the texel itself.
+bool OnWholePixels(float x, float y) {
+    return g_state.cos == 1 && g_state.sin == 0 && g_state.scale_x == 1 && g_state.scale_y == 1 &&
+           std::floor(x) == x && std::floor(y) == y;
+}
+
+// A new batch, with no texture until an image comes.
+void EmptyBatch() {
+    g_vertices.clear();
+    g_indices.clear();
+    ++g_batch_number;
+    g_batch_texture = 0;
+    g_batch_page = true;
+    g_batch_smooth = false;
+    g_batch_sharp_area = 0;
+    g_batch_discards = false;
 }
 
 void StartBatch(unsigned texture, bool page) {
@@ -148,6 +188,7 @@ BatchVertex Transformed(float x, float y, float lx, float ly, float u = atlas::k
 }
 
 GLuint Add(const BatchVertex& v) {
+    if (v.rgba[3] < 255) g_batch_discards = true;
     g_vertices.push_back(v);
     return GLuint(g_vertices.size() - 1);
 }
@@ -359,7 +400,12 @@ void Send() {
     if (g_vertices.empty()) return;
     if (GraphicsOpen()) {
         ApplyBlend(g_batch_blend);
-        glBindTexture(GL_TEXTURE_2D, g_batch_texture ? g_batch_texture : atlas::WhitePage());
+        ApplyAlphaTest(g_batch_blend == Blend::Shade && g_batch_discards);
+        ApplyTexturing(g_batch_texture != 0);
+        if (g_batch_texture) {
+            glBindTexture(GL_TEXTURE_2D, g_batch_texture);
+            if (g_batch_page) atlas::SmoothPage(g_batch_texture, g_batch_smooth);
+        }
         Stream(g_vertex_stream, g_vertices.data(), g_vertices.size() * sizeof(BatchVertex));
         Stream(g_index_stream, g_indices.data(), g_indices.size() * sizeof(GLuint));
         glVertexPointer(2, GL_FLOAT, sizeof(BatchVertex), BufferOffset(offsetof(BatchVertex, x)));
@@ -379,7 +425,7 @@ namespace draw {
 void Flush() {
     if (g_vertices.empty()) return;
     Send();
-    ++g_batch_number;
+    EmptyBatch();
 }
 
 long BatchNumber() { return g_batch_number; }
@@ -391,9 +437,7 @@ Stats TakeStats() {
 }
 
 void ResetGLState() {
-    g_vertices.clear();
-    g_indices.clear();
-    ++g_batch_number;
+    EmptyBatch();
     SetUpStreams();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -401,10 +445,11 @@ void ResetGLState() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     g_gl_blend = -1;
+    g_gl_textured = -1;
+    g_gl_alpha_test = -1;
 }
 
 void ForgetTexture(unsigned texture) {
@@ -423,9 +468,19 @@ void BeginImage(unsigned texture, bool page) {
     }
 }
 
-void TexturedQuad(unsigned texture, bool page, float x, float y, float x0, float y0, float x1,
-                  float y1, float u0, float v0, float u1, float v1) {
+void TexturedQuad(unsigned texture, bool page, bool opaque, float x, float y, float x0, float y0,
+                  float x1, float y1, float u0, float v0, float u1, float v1) {
     BeginImage(texture, page);
+    if (OnWholePixels(x + x0, y + y0) && OnWholePixels(x + x1, y + y1)) {
+        g_batch_sharp_area += long(std::fabs((x1 - x0) * (y1 - y0)));
+    } else if (!g_batch_smooth && g_batch_sharp_area >= kSharpAreaToKeep && atlas::Filtered(texture)) {
+        StartBatch(texture, page);
+        atlas::StampLastPlaced();
+        g_batch_smooth = true;
+    } else {
+        g_batch_smooth = true;
+    }
+    if (!opaque) g_batch_discards = true;
     Quad(Transformed(x, y, x0, y0, u0, v0), Transformed(x, y, x1, y0, u1, v0),
          Transformed(x, y, x1, y1, u1, v1), Transformed(x, y, x0, y1, u0, v1));
 }

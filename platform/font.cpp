@@ -92,8 +92,11 @@ bool RasteriseGlyph(FT_Face face, int code, bool smooth, Glyph& glyph) {
 Image BuildAtlas(std::array<Glyph, 256>& glyphs, bool smooth) {
     long area = 0;
     for (const Glyph& g : glyphs) area += long(g.width + 2) * (g.height + 2);
-    int width = 64;
-    while (long(width) * width < area * 2) width *= 2;
+    // Rows that fill a page's width with its padding: a font becomes a short strip, and the
+    // strips of several fonts share one page with little left over.
+    int side = 1024;
+    while (long(side) * side < area * 2) side *= 2;
+    const int width = side - 2;
     int x = 1, y = 1, shelf = 0;
     for (Glyph& g : glyphs) {
         if (g.width == 0) continue;
@@ -272,7 +275,7 @@ void DrawText(const std::string& text, float x, float y) {
         const Glyph& g = font->glyphs[c];
         const float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
         if (g.width > 0 && !BeyondAll(x, y, x0, y0, x0 + g.width, y0 + g.height)) {
-            draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + g.width, y0 + g.height, t.U(g.atlas_x),
+            draw::TexturedQuad(t.texture, t.page, false, x, y, x0, y0, x0 + g.width, y0 + g.height, t.U(g.atlas_x),
                                t.V(g.atlas_y), t.U(g.atlas_x + g.width), t.V(g.atlas_y + g.height));
         }
         pen += g.advance;

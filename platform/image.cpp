@@ -212,7 +212,7 @@ void DrawImage(const Image& image, float x, float y, int frame) {
     atlas::Texels t = atlas::Place(*image, frame);
     if (!t.texture) return;
     float x0 = -image->handle_x, y0 = -image->handle_y;
-    draw::TexturedQuad(t.texture, t.page, x, y, x0, y0, x0 + image->width, y0 + image->height, t.U(0), t.V(0),
+    draw::TexturedQuad(t.texture, t.page, t.opaque, x, y, x0, y0, x0 + image->width, y0 + image->height, t.U(0), t.V(0),
                        t.U(image->width), t.V(image->height));
 }
 
@@ -233,7 +233,7 @@ void TileImage(const Image& image, float x, float y, int frame) {
     SetScale(1, 1);
     for (float ty = start_y; ty < GraphicsHeight(); ty += h) {
         for (float tx = start_x; tx < GraphicsWidth(); tx += w) {
-            draw::TexturedQuad(t.texture, t.page, tx, ty, 0, 0, w, h, u0, v0, u1, v1);
+            draw::TexturedQuad(t.texture, t.page, t.opaque, tx, ty, 0, 0, w, h, u0, v0, u1, v1);
         }
     }
     SetRotation(rotation);

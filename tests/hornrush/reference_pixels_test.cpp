@@ -1,6 +1,7 @@
 // A round frame with the shipped pictures on each difficulty, compared pixel for pixel with
 // pictures kept beside this file: the cone and the glow round the player, the background and
 // the items multiplied onto them, the water and its band, and on "einfach" the faint backdrop.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,12 @@
 #include "hornrush/round.h"
 #include "hornrush/state.h"
 #include "hornrush/water.h"
+#include "platform/atlas.h"
+#include "platform/batch.h"
+#include "platform/draw.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "tests/reference_png.h"
 
 namespace {
@@ -74,6 +80,32 @@ TEST(ReferencePixels, RoundFrameOnEachDifficulty) {
         });
         EXPECT_FALSE(outcome.exitStatus.has_value()) << outcome.standardError;
     }
+}
+
+// The round's pictures and the built-in font share one page no larger than they need: a page of
+// the largest size would hold 16 MiB, mostly empty, from start-up on.
+TEST(ReferencePixels, RoundDrawsFromOnePageASixteenthOfTheLargest) {
+    harness::GameFolder folder(false);
+    for (const std::string& file : harness::kImageFiles) {
+        fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../hornrush/data" / file, folder.path / file);
+    }
+    auto outcome = harness::drive({}, [&] {
+        harness::startGame();
+        SetScene();
+        difficulty = 1;
+        platform::Cls();
+        drawRound();
+        platform::DrawText("Sieg", 0, 0);
+        platform::draw::Flush();
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, backgroundImage->placement->slots[0].texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(playerImage->placement->slots[0].texture, backgroundImage->placement->slots[0].texture);
+        EXPECT_EQ(width, 1024);
+        EXPECT_EQ(height, 256);
+    });
+    EXPECT_FALSE(outcome.exitStatus.has_value()) << outcome.standardError;
 }
 
 }  // namespace

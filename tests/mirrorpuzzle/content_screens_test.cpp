@@ -1,5 +1,6 @@
 // Screenshots of the shipped game through the real OpenGL path: the menu and a map in play,
 // written as PNGs into the build folder and checked for what a person would see.
+#include <GL/gl.h>
 #include <png.h>
 
 #include <cstring>
@@ -8,6 +9,10 @@
 #include "harness.h"
 #include "mirrorpuzzle/mappack.h"
 #include "mirrorpuzzle/resources.h"
+#include "mirrorpuzzle/game.h"
+#include "platform/atlas.h"
+#include "platform/batch.h"
+#include "platform/draw.h"
 
 namespace {
 
@@ -92,6 +97,23 @@ TEST(Screens, MenuShowsTitleElephantRowsMedalAndFact) {
         }
     }
     EXPECT_EQ(k, 2);
+}
+
+// The menu's fonts and pictures share one page no larger than they need, 2 MiB: a page of the
+// largest size would hold 16 MiB, mostly empty, from start-up on.
+TEST(Screens, MenuDrawsFromOnePageAnEighthOfTheLargest) {
+    harness::TestGame game({content::data_fixture});
+    game.Init();
+    game.InitStates();
+    game.Frame();
+    game.Frame();
+    platform::draw::Flush();
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, Game->Ressources->gfx_elephant->placement->slots[0].texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 512);
 }
 
 TEST(Screens, MapInPlayShowsElephantAntimatterMirrorsAndShadows) {

@@ -1,6 +1,8 @@
 #include "platform/draw.h"
+#include "platform/atlas.h"
 #include "platform/batch.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -175,6 +177,10 @@ TEST(Batch, BreaksOnlyWhereTheBlendOrAnImageOfItsOwnTextureComes) {
         for (float x : {8, 12, 12, 8}) Vertex(x, x < 10 ? 30.0f : 34.0f);
         EndPrimitive();
     };
+    // Placed once first: a page that grows for a new frame sends out what it drew so far.
+    DrawImage(small, 0, 0);
+    DrawText("Ab", 0, 0);
+    Cls();
     struct Case {
         const char* name;
         std::function<void()> draw;
@@ -216,6 +222,62 @@ TEST(Batch, BreaksOnlyWhereTheBlendOrAnImageOfItsOwnTextureComes) {
         EXPECT_EQ(DrawCalls(c.draw), c.calls) << c.name;
     }
     gfxtest::ResetDrawState();
+}
+
+// The software driver's texturing and filtering cost every pixel: a batch of shapes alone draws
+// untextured, and a filtered page filters only where an image is off whole pixels, turned or
+// scaled. Past a large area drawn texel for texel, such an image starts a batch of its own.
+TEST(Batch, TexturesAndFiltersOnlyWhereAPixelNeedsIt) {
+    gfxtest::OpenWindow(256, 256);
+    Image small = Filled(4, 4, {200, 0, 0});
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        bool textured;
+        GLint filter;  // of the page, as the last batch drew
+        long calls;
+    } cases[] = {
+        {"shapes", [] { DrawRect(1, 1, 3, 3); DrawOval(5, 5, 6, 4); }, false, 0, 1},
+        {"on whole pixels", [&] { DrawImage(small, 3, 4); DrawRect(1, 1, 3, 3); }, true, GL_NEAREST, 1},
+        {"off whole pixels", [&] { DrawImage(small, 3, 4); DrawImage(small, 3.5f, 4); }, true, GL_LINEAR, 1},
+        {"turned", [&] { SetRotation(30); DrawImage(small, 3, 4); }, true, GL_LINEAR, 1},
+        {"scaled", [&] { SetScale(2, 2); DrawImage(small, 3, 4); }, true, GL_LINEAR, 1},
+        {"a tiled window, then off whole pixels", [&] { TileImage(small); DrawImage(small, 3.5f, 4); }, true, GL_LINEAR, 2},
+        {"off whole pixels, then a tiled window", [&] { DrawImage(small, 3.5f, 4); TileImage(small); }, true, GL_LINEAR, 1},
+        {"a small area, then off whole pixels", [&] { DrawImage(small, 3, 4); DrawImage(small, 3.5f, 4); }, true, GL_LINEAR, 1},
+    };
+    DrawImage(small, 0, 0);  // on its page before the counting
+    Cls();
+    for (const Case& c : cases) {
+        EXPECT_EQ(DrawCalls(c.draw), c.calls) << c.name;
+        EXPECT_EQ(bool(glIsEnabled(GL_TEXTURE_2D)), c.textured) << c.name;
+        if (c.textured) {
+            GLint filter = 0;
+            glBindTexture(GL_TEXTURE_2D, small->placement->slots[0].texture);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+            EXPECT_EQ(filter, c.filter) << c.name;
+        }
+        gfxtest::ResetDrawState();
+    }
+
+    // A multiply tests alpha only where a pixel may have none.
+    Image masked = LoadImage(Fixture("rgb.png"), MASKEDIMAGE);  // black among its texels
+    ASSERT_TRUE(masked);
+    struct Multiply {
+        const char* name;
+        std::function<void()> draw;
+        bool alpha_test;
+    } multiplies[] = {
+        {"opaque image and shapes", [&] { TileImage(small); DrawRect(1, 1, 3, 3); }, false},
+        {"masked image", [&] { TileImage(small); DrawImage(masked, 3, 4); }, true},
+        {"a shape with less than full alpha", [&] { TileImage(small); SetAlpha(0.5f); DrawRect(1, 1, 3, 3); }, true},
+    };
+    for (const Multiply& c : multiplies) {
+        SetBlend(Blend::Shade);
+        DrawCalls(c.draw);
+        EXPECT_EQ(bool(glIsEnabled(GL_ALPHA_TEST)), c.alpha_test) << c.name;
+        gfxtest::ResetDrawState();
+    }
 }
 
 // Shapes and images share a batch, so the order inside it decides what covers what.

@@ -1,6 +1,7 @@
 #include "platform/image.h"
 #include "platform/atlas.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "fixtures/gfx/window.h"
+#include "platform/batch.h"
+#include "platform/draw.h"
+#include "platform/graphics.h"
 #include "platform/stream.h"
 
 namespace {
@@ -386,6 +390,41 @@ TEST(ImagePage, FilteredNeighboursNeverBleedIntoEachOther) {
     }
     EXPECT_EQ(red->placement->slots[0].texture, green->placement->slots[0].texture) << "one page holds them";
     EXPECT_EQ(blue->placement->slots[0].texture, green->placement->slots[0].texture) << "one page holds them";
+}
+
+std::pair<int, int> TextureSize(unsigned texture) {
+    draw::Flush();
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    return {width, height};
+}
+
+// A page is as large as its frames need: it starts small, doubles the side they outgrow, and
+// keeps what it held.
+TEST(ImagePage, GrowsASideAtATimeAndKeepsItsFrames) {
+    gfxtest::OpenWindow(64, 64);
+    Image red = Filled(8, 8, {255, 0, 0});
+    DrawImage(red, 0, 0);
+    const unsigned page = red->placement->slots[0].texture;
+    EXPECT_EQ(TextureSize(page), (std::pair{256, 256})) << "a small frame, a small page";
+    Image green = Filled(300, 10, {0, 255, 0});  // wider than the page
+    DrawImage(green, 0, 20);
+    EXPECT_EQ(green->placement->slots[0].texture, page);
+    EXPECT_EQ(TextureSize(page), (std::pair{512, 256}));
+    Image blue = Filled(10, 250, {0, 0, 255});  // taller than the room left
+    DrawImage(blue, 40, 0);
+    EXPECT_EQ(blue->placement->slots[0].texture, page);
+    EXPECT_EQ(TextureSize(page), (std::pair{512, 512}));
+    Cls();
+    DrawImage(red, 0, 0);
+    DrawImage(green, 0, 20);
+    DrawImage(blue, 40, 0);
+    Flip(false);
+    EXPECT_EQ(PixelAt(4, 4), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(20, 25), (Rgb{0, 255, 0}));
+    EXPECT_EQ(PixelAt(45, 10), (Rgb{0, 0, 255}));
 }
 
 // A frame changed, or a room given to another image, while the batch still holds the old texels.
