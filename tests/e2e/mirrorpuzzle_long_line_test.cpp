@@ -12,13 +12,16 @@
 #include <thread>
 
 #include "desktop.h"
+#include "tests/sanitizer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr long kPeakBoundKb = 300 * 1024;
+// The sanitizer's shadow and redzones add to every block: a bound that still catches a row that
+// grows with its length (gigabytes before), not one that weighs the sanitizer.
+constexpr long kPeakBoundKb = (kAddressSanitizer ? 2 : 1) * 300 * 1024;
 
 // The program's peak resident memory so far; 0 once it has gone.
 long PeakKb(pid_t pid) {

@@ -11,6 +11,7 @@
 #include "fixtures/gfx/window.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "tests/sanitizer.h"
 
 namespace {
 using namespace platform;
@@ -116,6 +117,7 @@ long ResidentMb() {
 // Unthrottled, the software driver queues frames and their geometry: this loop grew by
 // hundreds of MB.
 TEST(Graphics, FramesWithoutVsyncDoNotPileUpInMemory) {
+    if (kAddressSanitizer) GTEST_SKIP() << "freed memory waits in the sanitizer's quarantine";
     gfxtest::OpenWindow(640, 480);
     auto frame = [](int n) {
         Cls();
