@@ -50,6 +50,12 @@ void SetScene() {
     }
 }
 
+void CopyShippedImages(const fs::path& to) {
+    for (const std::string& file : harness::kImageFiles) {
+        fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../hornrush/data" / file, to / file);
+    }
+}
+
 TEST(ReferencePixels, RoundFrameOnEachDifficulty) {
     struct Case {
         int difficulty;
@@ -66,9 +72,7 @@ TEST(ReferencePixels, RoundFrameOnEachDifficulty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         harness::GameFolder folder(false);
-        for (const std::string& file : harness::kImageFiles) {
-            fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../hornrush/data" / file, folder.path / file);
-        }
+        CopyShippedImages(folder.path);
         auto outcome = harness::drive({}, [&] {
             harness::startGame();
             SetScene();
@@ -86,9 +90,7 @@ TEST(ReferencePixels, RoundFrameOnEachDifficulty) {
 // the largest size would hold 16 MiB, mostly empty, from start-up on.
 TEST(ReferencePixels, RoundDrawsFromOnePageASixteenthOfTheLargest) {
     harness::GameFolder folder(false);
-    for (const std::string& file : harness::kImageFiles) {
-        fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../hornrush/data" / file, folder.path / file);
-    }
+    CopyShippedImages(folder.path);
     auto outcome = harness::drive({}, [&] {
         harness::startGame();
         SetScene();
