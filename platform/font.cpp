@@ -209,20 +209,26 @@ unsigned BeyondAll(float x, float y, float x0, float y0, float x1, float y1) {
     return sides;
 }
 
-// True when nothing from pen position `from` on can show: the start of the text's band lies
-// beyond an edge and the band runs on away from it. Along the line each coordinate moves one way
-// only, by the sign of scale times cosine or sine, as rounding keeps that order.
-bool RestUnseen(const TImageFont& font, float x, float y, float from) {
-    if (!font.forward) return false;
-    float ax = 0, ay = 0, bx = 0, by = 0;
-    draw::Transform(x, y, from, float(font.ink_top), ax, ay);
-    draw::Transform(x, y, from, float(font.ink_bottom), bx, by);
+// The window's edges that a line drawn now runs on away from, one bit each as in Beyond. Along the
+// line each coordinate moves one way only, by the sign of scale times cosine or sine, as rounding
+// keeps that order; a font with a backward advance runs away from none.
+unsigned EdgesLeft(const TImageFont& font) {
+    if (!font.forward) return 0;
     float scale_x = 1, scale_y = 1;
     GetScale(scale_x, scale_y);
     const auto sign = [](float v) { return (v > 0) - (v < 0); };
     const int dx = sign(scale_x) * sign(float(Cos(GetRotation()))), dy = sign(scale_x) * sign(float(Sin(GetRotation())));
-    const unsigned away = (dx <= 0 ? 1u : 0u) | (dx >= 0 ? 2u : 0u) | (dy <= 0 ? 4u : 0u) | (dy >= 0 ? 8u : 0u);
-    return (Beyond(ax, ay) & Beyond(bx, by) & away) != 0;
+    return (dx <= 0 ? 1u : 0u) | (dx >= 0 ? 2u : 0u) | (dy <= 0 ? 4u : 0u) | (dy >= 0 ? 8u : 0u);
+}
+
+// True when nothing from pen position `from` on can show: the start of the text's band lies
+// beyond one of the edges `left` behind.
+bool RestUnseen(const TImageFont& font, float x, float y, float from, unsigned left) {
+    if (!left) return false;
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    draw::Transform(x, y, from, float(font.ink_top), ax, ay);
+    draw::Transform(x, y, from, float(font.ink_bottom), bx, by);
+    return (Beyond(ax, ay) & Beyond(bx, by) & left) != 0;
 }
 
 const TImageFont* Current() {
@@ -269,9 +275,10 @@ void DrawText(const std::string& text, float x, float y) {
     if (!t.texture) return;
     // A glyph that lands wholly outside the window draws no pixel, and once the rest of the
     // line cannot come back into it the text ends, however long it is.
+    const unsigned left = EdgesLeft(*font);
     int64_t pen = 0;
     for (unsigned char c : text) {
-        if (RestUnseen(*font, x, y, float(pen + font->ink_left))) break;
+        if (RestUnseen(*font, x, y, float(pen + font->ink_left), left)) break;
         const Glyph& g = font->glyphs[c];
         const float x0 = float(pen + g.left), y0 = float(font->ascender - g.top);
         if (g.width > 0 && !BeyondAll(x, y, x0, y0, x0 + g.width, y0 + g.height)) {

@@ -240,4 +240,15 @@ private:
     bool exited_ = false;
 };
 
+// A copy of the built Trunkwell in work/game, its mappacks/ folder empty, so a test can give it
+// packs of its own; work is made afresh.
+inline void CopyTrunkwell(const fs::path& work) {
+    fs::remove_all(work);
+    fs::create_directories(work / "game");
+    for (const char* part : {"mirrorpuzzle", "data", "fonts", "gfx", "maps", "mirrors"}) {
+        fs::copy(fs::path(TEST_BINARY_DIR) / "mirrorpuzzle" / part, work / "game" / part, fs::copy_options::recursive);
+    }
+    fs::create_directories(work / "game" / "mappacks");
+}
+
 }  // namespace desktop

@@ -47,12 +47,7 @@ TEST(MirrorpuzzleLongLine, MenuWithAFiftyMillionCharacterRowStaysSmallAndAnswers
     desktop::XServer x("1280x1024x24");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const fs::path work = fs::path(TEST_BINARY_DIR) / ("mirrorpuzzle_long_line." + std::to_string(getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work / "game");
-    for (const char* part : {"mirrorpuzzle", "data", "fonts", "gfx", "maps", "mirrors"}) {
-        fs::copy(fs::path(TEST_BINARY_DIR) / "mirrorpuzzle" / part, work / "game" / part, fs::copy_options::recursive);
-    }
-    fs::create_directories(work / "game" / "mappacks");
+    desktop::CopyTrunkwell(work);
     std::ofstream(work / "game" / "mappacks" / "Endless") << std::string(50000000, 'M') << "\n";
 
     desktop::Program game(x, {(work / "game" / "mirrorpuzzle").string()}, {"SDL_VIDEODRIVER=x11"}, {}, work);

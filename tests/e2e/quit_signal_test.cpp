@@ -36,12 +36,7 @@ bool WaitFor(const fs::path& file) {
 // folder: io.open('playing', 'w'):close().
 fs::path TrunkwellWithAMap(const std::string& init, const std::vector<std::pair<std::string, std::string>>& kinds = {}) {
     const fs::path work = fs::path(TEST_BINARY_DIR) / ("quit_signal_trunkwell." + std::to_string(getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work / "game");
-    for (const char* part : {"mirrorpuzzle", "data", "fonts", "gfx", "maps", "mirrors"}) {
-        fs::copy(fs::path(TEST_BINARY_DIR) / "mirrorpuzzle" / part, work / "game" / part, fs::copy_options::recursive);
-    }
-    fs::create_directories(work / "game" / "mappacks");
+    desktop::CopyTrunkwell(work);
     std::ofstream(work / "game" / "mappacks" / "Signals") << "Signal\n";
     std::ofstream(work / "game" / "maps" / "Signal.lua") << "function Signal_init() " << init << " end\n";
     for (const auto& [name, script] : kinds) std::ofstream(work / "game" / "mirrors" / (name + ".lua")) << script;
