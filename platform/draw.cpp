@@ -67,19 +67,21 @@ PFNGLBUFFERSUBDATAPROC gl_buffer_sub_data = nullptr;
 // One buffer object per stream, reused by every batch and grown when a batch needs more, so
 // the driver never copies client memory. Each batch is written from the buffer's start: the
 // software driver takes the vertices in at the draw, and there a ring of offsets or a fresh
-// store per batch measured slower.
+// store per batch measured slower. A store starts small: the software driver makes all of it
+// resident at once, and a menu's batches fit in a few kilobytes.
 struct StreamBuffer {
     GLenum target = 0;
     GLuint buffer = 0;
     size_t capacity = 0;
 };
+constexpr size_t kFirstStreamBytes = size_t(64) << 10;
 StreamBuffer g_vertex_stream{GL_ARRAY_BUFFER};
 StreamBuffer g_index_stream{GL_ELEMENT_ARRAY_BUFFER};
 
 void Stream(StreamBuffer& s, const void* data, size_t bytes) {
     gl_bind_buffer(s.target, s.buffer);
     if (bytes > s.capacity) {
-        s.capacity = std::max({bytes, s.capacity * 2, size_t(1) << 20});
+        s.capacity = std::max({bytes, s.capacity * 2, kFirstStreamBytes});
         gl_buffer_data(s.target, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
     }
     gl_buffer_sub_data(s.target, 0, GLsizeiptr(bytes), data);

@@ -2,10 +2,14 @@
 #include "platform/atlas.h"
 #include "platform/batch.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fixtures/gfx/window.h"
@@ -357,6 +361,36 @@ TEST(Batch, ABatchLargerThanTheStreamBufferArrivesWhole) {
     for (int y : {0, 99, 199}) {
         for (int x : {0, 120, 199}) EXPECT_EQ(PixelAt(x, y), (Rgb{x, y, 55})) << x << ", " << y;
     }
+    gfxtest::ResetDrawState();
+}
+
+// The driver keeps a buffer object's whole store resident, so the stores follow the largest
+// batch drawn so far: small for a menu, and no more than twice what a full batch needs.
+TEST(Batch, StreamBuffersHoldNoMoreThanTheLargestBatchNeeds) {
+    gfxtest::OpenWindow(64, 64);
+    auto stores = [] {  // bytes of the vertex and the index store a batch went out through
+        GLint vertices = 0, indices = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &vertices);
+        glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &indices);
+        return std::pair{long(vertices), long(indices)};
+    };
+    auto rects = [](int count) {
+        for (int i = 0; i < count; ++i) DrawRect(float(i % 60), float(i % 50), 3, 3);
+    };
+    EXPECT_EQ(DrawCalls([&] { rects(40); }), 1);
+    auto [vertices, indices] = stores();
+    EXPECT_GE(vertices, 40 * 4 * 20);
+    EXPECT_GE(indices, 40 * 6 * 4);
+    EXPECT_LE(vertices, 64 << 10) << "a menu's batch";
+    EXPECT_LE(indices, 64 << 10) << "a menu's batch";
+
+    const long quads = long(draw::kBatchVertices) / 4;
+    EXPECT_EQ(DrawCalls([&] { rects(int(quads) + 100); }), 2);
+    std::tie(vertices, indices) = stores();
+    EXPECT_GE(vertices, quads * 4 * 20);
+    EXPECT_LE(vertices, 2 * quads * 4 * 20) << "a full batch";
+    EXPECT_GE(indices, quads * 6 * 4);
+    EXPECT_LE(indices, 2 * quads * 6 * 4) << "a full batch";
     gfxtest::ResetDrawState();
 }
 
