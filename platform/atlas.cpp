@@ -121,13 +121,14 @@ void Upload(const Page& page, Room& room) {
     room.opaque = std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) {
         return reinterpret_cast<const uint8_t*>(&p)[3] == 255;
     });
+    // Row by row, as a font's strip is most of what a game uploads at its start.
     std::vector<uint32_t> padded(size_t(room.width) * room.height);
     for (int y = 0; y < room.height; ++y) {
-        int sy = std::clamp(y - kPad, 0, image.height - 1);
-        for (int x = 0; x < room.width; ++x) {
-            int sx = std::clamp(x - kPad, 0, image.width - 1);
-            padded[size_t(y) * room.width + x] = pixels[size_t(sy) * image.width + sx];
-        }
+        const uint32_t* from = &pixels[size_t(std::clamp(y - kPad, 0, image.height - 1)) * image.width];
+        uint32_t* to = &padded[size_t(y) * room.width];
+        std::fill(to, to + kPad, from[0]);
+        std::copy(from, from + image.width, to + kPad);
+        std::fill(to + kPad + image.width, to + room.width, from[image.width - 1]);
     }
     glBindTexture(GL_TEXTURE_2D, page.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, room.x, room.y, room.width, room.height, GL_RGBA,

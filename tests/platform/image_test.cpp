@@ -392,6 +392,27 @@ TEST(ImagePage, FilteredNeighboursNeverBleedIntoEachOther) {
     EXPECT_EQ(blue->placement->slots[0].texture, green->placement->slots[0].texture) << "one page holds them";
 }
 
+// Around a frame on a page lies its edge once more, so filtering at its border reads the frame's
+// own texels: each texel of the room is the frame's texel nearest to it.
+TEST(ImagePage, AFramesRoomRepeatsItsEdgeTexels) {
+    gfxtest::OpenWindow(64, 64);
+    const int width = 5, height = 3;
+    Image image = CreateImage(width, height, 1, FILTEREDIMAGE);
+    for (int i = 0; i < width * height; ++i) image->frames[0][i] = 0xff000000u | uint32_t(i * 0x0b0d11);
+    const atlas::Texels at = atlas::Place(*image, 0);
+    ASSERT_TRUE(at.page);
+    draw::Flush();
+    std::vector<uint32_t> page(size_t(at.width) * at.height);
+    glBindTexture(GL_TEXTURE_2D, at.texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
+    for (int y = -1; y <= height; ++y) {
+        for (int x = -1; x <= width; ++x) {
+            const uint32_t want = image->frames[0][std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1)];
+            EXPECT_EQ(page[size_t(at.y + y) * at.width + at.x + x], want) << x << ", " << y;
+        }
+    }
+}
+
 std::pair<int, int> TextureSize(unsigned texture) {
     draw::Flush();
     GLint width = 0, height = 0;
