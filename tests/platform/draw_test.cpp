@@ -7,9 +7,8 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "fixtures/gfx/window.h"
@@ -368,30 +367,25 @@ TEST(Batch, ABatchLargerThanTheStreamBufferArrivesWhole) {
 // batch drawn so far: small for a menu, and no more than twice what a full batch needs.
 TEST(Batch, StreamBuffersHoldNoMoreThanTheLargestBatchNeeds) {
     gfxtest::OpenWindow(64, 64);
-    auto stores = [] {  // bytes of the vertex and the index store a batch went out through
+    const long vertex_bytes = 20, index_bytes = 4;  // x, y, u, v and a colour; a 32-bit index
+    auto rects = [](long count) {
+        for (long i = 0; i < count; ++i) DrawRect(float(i % 60), float(i % 50), 3, 3);
+    };
+    // The stores a batch of that many rects went out through hold it, and at most `most` bytes.
+    auto expect_stores = [&](long count, long most, const char* what) {
         GLint vertices = 0, indices = 0;
         glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &vertices);
         glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &indices);
-        return std::pair{long(vertices), long(indices)};
-    };
-    auto rects = [](int count) {
-        for (int i = 0; i < count; ++i) DrawRect(float(i % 60), float(i % 50), 3, 3);
+        EXPECT_GE(vertices, count * 4 * vertex_bytes) << what;
+        EXPECT_GE(indices, count * 6 * index_bytes) << what;
+        EXPECT_LE(vertices, std::max(most, 2 * count * 4 * vertex_bytes)) << what;
+        EXPECT_LE(indices, std::max(most, 2 * count * 6 * index_bytes)) << what;
     };
     EXPECT_EQ(DrawCalls([&] { rects(40); }), 1);
-    auto [vertices, indices] = stores();
-    EXPECT_GE(vertices, 40 * 4 * 20);
-    EXPECT_GE(indices, 40 * 6 * 4);
-    EXPECT_LE(vertices, 64 << 10) << "a menu's batch";
-    EXPECT_LE(indices, 64 << 10) << "a menu's batch";
-
-    const long quads = long(draw::kBatchVertices) / 4;
-    EXPECT_EQ(DrawCalls([&] { rects(int(quads) + 100); }), 2);
-    std::tie(vertices, indices) = stores();
-    EXPECT_GE(vertices, quads * 4 * 20);
-    EXPECT_LE(vertices, 2 * quads * 4 * 20) << "a full batch";
-    EXPECT_GE(indices, quads * 6 * 4);
-    EXPECT_LE(indices, 2 * quads * 6 * 4) << "a full batch";
-    gfxtest::ResetDrawState();
+    expect_stores(40, 64 << 10, "a menu's batch");
+    const long full = long(draw::kBatchVertices) / 4;
+    EXPECT_EQ(DrawCalls([&] { rects(full + 100); }), 2);
+    expect_stores(full, 0, "a full batch");
 }
 
 // A fan or strip one batch long and a little more is cut where the batch fills: it must draw the
