@@ -121,15 +121,22 @@ std::vector<Scene> Scenes() {
 
 fs::path g_folder;
 
-void MakeFolder(const fs::path& from) {
-    char name[] = "/tmp/frame-bench-XXXXXX";
-    g_folder = mkdtemp(name);
+// A game's built folder without the build's own files, and without its program unless asked.
+void CopyGameFolder(const fs::path& from, const fs::path& to, bool program) {
     for (const auto& entry : fs::directory_iterator(from)) {
         const std::string file = entry.path().filename().string();
         if (file == "CMakeFiles" || entry.path().extension() == ".a" || entry.path().extension() == ".cmake") continue;
-        if (entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) continue;
-        fs::copy(entry.path(), g_folder / file, fs::copy_options::recursive);
+        const bool executable =
+            entry.is_regular_file() && (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        if (executable && !program) continue;
+        fs::copy(entry.path(), to / file, fs::copy_options::recursive);
     }
+}
+
+void MakeFolder(const fs::path& from) {
+    char name[] = "/tmp/frame-bench-XXXXXX";
+    g_folder = mkdtemp(name);
+    CopyGameFolder(from, g_folder, false);
     fs::current_path(g_folder);
 }
 
@@ -633,11 +640,7 @@ int RunStart(const std::string& game) {
         std::error_code ec;
         fs::remove_all(folder / "game", ec);
         fs::create_directories(folder / "game");
-        for (const auto& entry : fs::directory_iterator(from)) {
-            const std::string file = entry.path().filename().string();
-            if (file == "CMakeFiles" || entry.path().extension() == ".a" || entry.path().extension() == ".cmake") continue;
-            fs::copy(entry.path(), folder / "game" / file, fs::copy_options::recursive);
-        }
+        CopyGameFolder(from, folder / "game", true);
         const Start start = StartOnce(folder / "game" / (puzzle ? "mirrorpuzzle" : "hornrush"),
                                       puzzle ? std::vector<std::string>{} : std::vector<std::string>{"--quiet"});
         if (i == 0) continue;

@@ -163,16 +163,12 @@ void drawTextCentered(const std::string& text, float x, float y) {
 
 void setColorFromArray(const int rgb[3]) { platform::SetColor(rgb[0], rgb[1], rgb[2]); }
 
-namespace {
-
 void drawAchievementRows() {
     achievementRow1->h(0, 0);
     achievementRow2->h(0, 150);
     achievementRow3->h(0, 300);
     achievementRow4->h(0, 450);
 }
-
-}  // namespace
 
 int showAchievements() {
     for (;;) {

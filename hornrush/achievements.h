@@ -49,5 +49,6 @@ void createAchievements();
 void drawBevelBox(float x, float y, float width, float height, int shade, int border);
 void drawTextCentered(const std::string& text, float x, float y);
 void setColorFromArray(const int rgb[3]);
+void drawAchievementRows();  // what the achievements screen draws in each frame
 int showAchievements();  // 1 when left with Escape, 0 on a window-close request
 void drawAchievementPopups();

@@ -76,6 +76,13 @@ int NextCount(const ScriptHook* own) {
     return std::min(own->left, kHookInstructions);
 }
 
+// Pushes the table of the script's hook functions, or nil while no script has set one.
+bool PushHookFunctions(lua_State* L) {
+    lua_pushlightuserdata(L, &g_hook_functions);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    return lua_istable(L, -1);
+}
+
 ScriptHook* ScriptHookOf(const lua_State* thread) {
     const auto found = g_script_hooks.find(thread);
     return found == g_script_hooks.end() ? nullptr : &found->second;
@@ -84,9 +91,7 @@ ScriptHook* ScriptHookOf(const lua_State* thread) {
 // As Lua's debug library calls a hook function: with the event's name and the line or nil.
 void CallScriptHook(lua_State* L, const lua_Debug* ar) {
     static const char* const events[] = {"call", "return", "line", "count", "tail return"};
-    lua_pushlightuserdata(L, &g_hook_functions);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) return;  // what a hook leaves on the stack is dropped after it
+    if (!PushHookFunctions(L)) return;  // what a hook leaves on the stack is dropped after it
     lua_pushlightuserdata(L, L);
     lua_rawget(L, -2);
     if (!lua_isfunction(L, -1)) return;
@@ -155,9 +160,7 @@ int SetHook(lua_State* L) {
         if (own.count > 0) own.mask |= LUA_MASKCOUNT;
         own.left = own.count;
     }
-    lua_pushlightuserdata(L, &g_hook_functions);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1)) {
+    if (!PushHookFunctions(L)) {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushlightuserdata(L, &g_hook_functions);
@@ -186,9 +189,7 @@ int GetHook(lua_State* L) {
     if (external) {
         lua_pushliteral(L, "external hook");
     } else {
-        lua_pushlightuserdata(L, &g_hook_functions);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1)) {
+        if (PushHookFunctions(L)) {
             lua_pushlightuserdata(L, thread);
             lua_rawget(L, -2);
             lua_remove(L, -2);

@@ -54,6 +54,13 @@ std::vector<Page>& Pages() {
     return *pages;
 }
 
+Page* PageOf(unsigned texture) {
+    for (Page& page : Pages()) {
+        if (page.texture == texture) return &page;
+    }
+    return nullptr;
+}
+
 bool FitsOnPage(const TImage& image) {
     return image.width + 2 * kPad <= kPageSize && image.height + 2 * kPad <= kPageSize / 2;
 }
@@ -316,20 +323,15 @@ void StampLastPlaced() {
 }
 
 bool Filtered(unsigned texture) {
-    for (const Page& page : Pages()) {
-        if (page.texture == texture) return page.filtered;
-    }
-    return false;
+    const Page* page = PageOf(texture);
+    return page && page->filtered;
 }
 
 void SmoothPage(unsigned texture, bool smooth) {
-    for (Page& page : Pages()) {
-        if (page.texture != texture) continue;
-        if (page.filtered && page.smooth != smooth) {
-            page.smooth = smooth;
-            SetSampling(smooth);
-        }
-        return;
+    Page* page = PageOf(texture);
+    if (page && page->filtered && page->smooth != smooth) {
+        page->smooth = smooth;
+        SetSampling(smooth);
     }
 }
 

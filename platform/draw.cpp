@@ -475,11 +475,11 @@ void TexturedQuad(unsigned texture, bool page, bool opaque, float x, float y, fl
     BeginImage(texture, page);
     if (OnWholePixels(x + x0, y + y0) && OnWholePixels(x + x1, y + y1)) {
         g_batch_sharp_area += long(std::fabs((x1 - x0) * (y1 - y0)));
-    } else if (!g_batch_smooth && g_batch_sharp_area >= kSharpAreaToKeep && atlas::Filtered(texture)) {
-        StartBatch(texture, page);
-        atlas::StampLastPlaced();
-        g_batch_smooth = true;
     } else {
+        if (!g_batch_smooth && g_batch_sharp_area >= kSharpAreaToKeep && atlas::Filtered(texture)) {
+            StartBatch(texture, page);
+            atlas::StampLastPlaced();
+        }
         g_batch_smooth = true;
     }
     if (!opaque) g_batch_discards = true;

@@ -31,7 +31,12 @@ struct Game {
 };
 const Game kGames[] = {{"mirrorpuzzle", {}}, {"hornrush", {"--quiet"}}};
 
-fs::path Program(const Game& game) { return fs::path(TEST_BINARY_DIR) / game.name / game.name; }
+// The built program and its arguments.
+std::vector<std::string> Command(const Game& game) {
+    std::vector<std::string> argv = {(fs::path(TEST_BINARY_DIR) / game.name / game.name).string()};
+    argv.insert(argv.end(), game.arguments.begin(), game.arguments.end());
+    return argv;
+}
 
 // An empty runtime folder, so that no Wayland compositor of the machine is found either.
 class Session {
@@ -69,10 +74,8 @@ TEST(NoDisplay, EachGameEndsAtOnceSayingWhy) {
     for (const Game& game : kGames) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(game.name) + ": " + c.what);
-            std::vector<std::string> argv = {Program(game).string()};
-            argv.insert(argv.end(), game.arguments.begin(), game.arguments.end());
             const fs::path err = session.folder() / "stderr";
-            const pid_t pid = desktop::Spawn(argv, session.environment(c.display),
+            const pid_t pid = desktop::Spawn(Command(game), session.environment(c.display),
                                              {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, "/dev/null", err);
             ASSERT_GT(pid, 0);
             const std::optional<int> status = desktop::WaitExit(pid, 10s);
@@ -94,9 +97,7 @@ TEST(NoDisplay, WithAnXServerEachGameShowsItsWindowThere) {
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     for (const Game& game : kGames) {
         SCOPED_TRACE(game.name);
-        std::vector<std::string> argv = {Program(game).string()};
-        argv.insert(argv.end(), game.arguments.begin(), game.arguments.end());
-        desktop::Program program(x, argv, session.environment(""), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+        desktop::Program program(x, Command(game), session.environment(""), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
                                  session.folder());
         ASSERT_TRUE(program.waitForWindow()) << program.standardError();
         ::kill(program.pid(), SIGTERM);

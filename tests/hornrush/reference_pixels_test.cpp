@@ -1,7 +1,6 @@
 // A round frame with the shipped pictures on each difficulty, compared pixel for pixel with
 // pictures kept beside this file: the cone and the glow round the player, the background and
 // the items multiplied onto them, the water and its band, and on "einfach" the faint backdrop.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,12 +14,11 @@
 #include "hornrush/state.h"
 #include "hornrush/water.h"
 #include "platform/atlas.h"
-#include "platform/batch.h"
-#include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "tests/reference_png.h"
+#include "tests/texture_size.h"
 
 namespace {
 
@@ -98,11 +96,7 @@ TEST(ReferencePixels, RoundDrawsFromOnePageASixteenthOfTheLargest) {
         platform::Cls();
         drawRound();
         platform::DrawText("Sieg", 0, 0);
-        platform::draw::Flush();
-        GLint width = 0, height = 0;
-        glBindTexture(GL_TEXTURE_2D, backgroundImage->placement->slots[0].texture);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        const auto [width, height] = TextureSize(backgroundImage->placement->slots[0].texture);
         EXPECT_EQ(playerImage->placement->slots[0].texture, backgroundImage->placement->slots[0].texture);
         EXPECT_EQ(width, 1024);
         EXPECT_EQ(height, 256);

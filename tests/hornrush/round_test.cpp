@@ -427,10 +427,7 @@ TEST_F(Round, TheAchievementsScreenAfterARoundFrameFillsTheWholeWindow) {
     std::vector<uint8_t> alone, afterRound;
     auto drawScreen = [] {
         platform::Cls();
-        achievementRow1->h(0, 0);
-        achievementRow2->h(0, 150);
-        achievementRow3->h(0, 300);
-        achievementRow4->h(0, 450);
+        drawAchievementRows();
         return platform::ReadBackBuffer(0, 0, 800, 600);
     };
     outcome = harness::drive({}, [&] {

@@ -1,6 +1,5 @@
 // Screenshots of the shipped game through the real OpenGL path: the menu and a map in play,
 // written as PNGs into the build folder and checked for what a person would see.
-#include <GL/gl.h>
 #include <png.h>
 
 #include <cstring>
@@ -11,8 +10,7 @@
 #include "mirrorpuzzle/resources.h"
 #include "mirrorpuzzle/game.h"
 #include "platform/atlas.h"
-#include "platform/batch.h"
-#include "platform/draw.h"
+#include "tests/texture_size.h"
 
 namespace {
 
@@ -107,11 +105,7 @@ TEST(Screens, MenuDrawsFromOnePageAnEighthOfTheLargest) {
     game.InitStates();
     game.Frame();
     game.Frame();
-    platform::draw::Flush();
-    GLint width = 0, height = 0;
-    glBindTexture(GL_TEXTURE_2D, Game->Ressources->gfx_elephant->placement->slots[0].texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    const auto [width, height] = TextureSize(Game->Ressources->gfx_elephant->placement->slots[0].texture);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 512);
 }

@@ -16,6 +16,7 @@
 #include "platform/draw.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
+#include "tests/texture_size.h"
 
 namespace {
 using namespace platform;
@@ -411,15 +412,6 @@ TEST(ImagePage, AFramesRoomRepeatsItsEdgeTexels) {
             EXPECT_EQ(page[size_t(at.y + y) * at.width + at.x + x], want) << x << ", " << y;
         }
     }
-}
-
-std::pair<int, int> TextureSize(unsigned texture) {
-    draw::Flush();
-    GLint width = 0, height = 0;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    return {width, height};
 }
 
 // A page is as large as its frames need: it starts small, doubles the side they outgrow, and
