@@ -339,7 +339,9 @@ TEST_F(Scripts, KindWithSyntaxErrorLeavesABareObjectAndTheMapGoesOn) {
     ::testing::internal::CaptureStderr();
     LoadBody("AddObject('broken', 3, 2, 4, 5) after = 1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "mirrorpuzzle: mirrors/broken.lua:2: '=' expected near 'is'\n"
+              "mirrorpuzzle: cannot call broken_init: it is not defined\n");
     ASSERT_EQ(Map().ObjectList.Count(), 1);
     EXPECT_EQ(Object(0).Tags, (std::vector<int>{4, 5}));
     EXPECT_TRUE(Object(0).SegmentList.IsEmpty());
