@@ -56,6 +56,9 @@ TEST(ScriptErrors, EachKindIsToldOnceAMapStart) {
         {"FailingUpdate", {"mirrors/failing.lua:6: the door is stuck"}},
         {"NoUpdate", {"cannot call still_update: it is not defined"}},
         {"OddErrors", {"(error object is a table value)", "maps/OddErrors.lua:3: two lines"}},
+        // A name that begins with a digit is no Lua name; the guide's way round it.
+        {"4 Runden", {"maps/4_Runden.lua:1: malformed number near '4_Runden_init'", "cannot call 4_Runden_init: it is not defined"}},
+        {"3 Runden", {}},
     };
     for (const Case& c : cases) {
         harness::TestGame game({"engine", "broken"});
