@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +30,7 @@ constexpr auto kLookInterval = std::chrono::milliseconds(20);
 int g_depth = 0;  // entries running now, nested ones included
 Clock::time_point g_next_look;
 bool g_stopping = false;  // a call was stopped for a close request that still waits
+bool g_stop_raised = false;  // the watchdog ended a script in the outermost entry running now
 
 bool ShouldStop() {
     if (platform::QuitRequested()) return true;
@@ -50,6 +53,7 @@ void Watch(lua_State* L, lua_Hook self, int mask) {
     // From now on at every instruction: a script that catches the error in a loop meets it
     // again as soon as its handler returns, not only where the count happens to run out.
     lua_sethook(L, self, mask, 1);
+    g_stop_raised = true;
     luaL_error(L, "stopped: the game is asked to close");
 }
 
@@ -212,6 +216,7 @@ public:
     explicit Entry(lua_State* L) {
         if (g_depth++ > 0) return;
         g_next_look = Clock::now() + kPatience;
+        g_stop_raised = false;
         // Any other hook can only come from C code that a script loaded, or from an earlier
         // state at the same address.
         const lua_Hook hook = lua_gethook(L);
@@ -265,7 +270,7 @@ int LoadFile(lua_State* L) {
         outcome = OutOfMemory;
     }
     switch (outcome) {
-        case Unreadable: return luaL_error(L, "cannot read %s", run->path);
+        case Unreadable: return luaL_error(L, "cannot read %s: %s", run->path, platform::LoadError().c_str());
         case OutOfMemory: return luaL_error(L, "not enough memory");
         case Refused: return lua_error(L);
         case Loaded: break;
@@ -283,6 +288,16 @@ int FetchGlobal(lua_State* L) {
     const int count = static_cast<int>(call->args->size());
     if (!lua_checkstack(L, count + 2)) return luaL_error(L, "too many arguments");
     lua_getfield(L, LUA_GLOBALSINDEX, call->name);  // may run a metamethod of the global table
+    // Said here, as Lua's own "attempt to call a nil value" names neither the global nor a file.
+    if (!lua_isfunction(L, -1)) {
+        if (luaL_getmetafield(L, -1, "__call")) {
+            lua_pop(L, 1);  // callable all the same
+        } else if (lua_isnil(L, -1)) {
+            return luaL_error(L, "cannot call %s: it is not defined", call->name);
+        } else {
+            return luaL_error(L, "cannot call %s: it is a %s, not a function", call->name, luaL_typename(L, -1));
+        }
+    }
     for (int arg : *call->args) lua_pushnumber(L, arg);
     return count + 1;
 }
@@ -307,7 +322,64 @@ bool ProtectedRun(lua_State* L, lua_CFunction prepare, void* request) {
     return lua_pcall(L, lua_gettop(L) - base - 1, 0, 0) == 0;
 }
 
+// A script's error, told once a map start: each message once, and at most kMostReports of them,
+// so that an error whose text changes every frame cannot print a line a frame.
+constexpr size_t kMostReports = 20;
+constexpr size_t kLongestMessage = 1000;
+std::set<std::string> g_reported;
+bool g_told_of_more = false;
+
+// The error value on the top of the stack as one line. Nothing here may allocate in Lua: this
+// runs outside any protected call.
+std::string MessageOf(lua_State* L) {
+    std::string message;
+    size_t length = 0;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        const char* bytes = lua_tolstring(L, -1, &length);
+        message.assign(bytes, std::min(length, kLongestMessage));
+        if (length > kLongestMessage) message += " ...";
+    } else if (lua_type(L, -1) == LUA_TNUMBER) {
+        char number[32];
+        std::snprintf(number, sizeof number, LUA_NUMBER_FMT, lua_tonumber(L, -1));
+        message = number;
+    } else {
+        message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    }
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    std::replace(message.begin(), message.end(), '\r', ' ');
+    return message;
+}
+
+void WriteError(const std::string& text) {
+    const std::string line = "mirrorpuzzle: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// A stop of the watchdog is the game closing, as the player asked: no script error.
+void ReportFailure(lua_State* L) {
+    if (g_stop_raised) return;
+    try {
+        std::string message = MessageOf(L);
+        if (g_reported.count(message)) return;
+        if (g_reported.size() < kMostReports) {
+            WriteError(message);
+            g_reported.insert(std::move(message));
+        } else if (!g_told_of_more) {
+            WriteError(std::to_string(kMostReports) +
+                       " script errors since the map started; the others are not shown until it starts again");
+            g_told_of_more = true;
+        }
+    } catch (const std::exception&) {
+        // Without memory for the message the error goes untold; the game goes on as it would.
+    }
+}
+
 }  // namespace
+
+void ForgetReportedScriptErrors() {
+    g_reported.clear();
+    g_told_of_more = false;
+}
 
 bool RunScriptFile(lua_State* L, const std::string& path) {
     const std::string native = platform::NativePath(path);
@@ -315,6 +387,7 @@ bool RunScriptFile(lua_State* L, const std::string& path) {
     const int top = lua_gettop(L);
     Entry entry(L);
     const bool ok = ProtectedRun(L, LoadFile, &run);
+    if (!ok) ReportFailure(L);
     lua_settop(L, top);
     return ok;
 }
@@ -324,6 +397,7 @@ bool CallScriptFunction(lua_State* L, const std::string& name, const std::vector
     const int top = lua_gettop(L);
     Entry entry(L);
     const bool ok = ProtectedRun(L, FetchGlobal, &call);
+    if (!ok) ReportFailure(L);
     lua_settop(L, top);
     return ok;
 }

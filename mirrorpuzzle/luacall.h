@@ -1,4 +1,5 @@
-// The game's protected entries into Lua. Failures are ignored and the stack is left as found.
+// The game's protected entries into Lua. The stack is left as found, and the game goes on after
+// a failure as after a success; each failure's message goes to standard error, once a map start.
 // A call that has run for more than a second stops as a script error once the window or a
 // signal asks the game to close, so a script that never returns cannot hold the game.
 #pragma once
@@ -11,6 +12,9 @@
 // script sets or clears, on any thread; the script's own hooks run as before. Called once the
 // standard libraries are open.
 void KeepWatchdogBesideScriptHooks(lua_State* L);
+
+// Forgets the messages told so far: a map that starts again tells its scripts' errors again.
+void ForgetReportedScriptErrors();
 
 // Loads the file and runs its main chunk; true when both succeeded.
 bool RunScriptFile(lua_State* L, const std::string& path);

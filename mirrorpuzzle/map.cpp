@@ -42,6 +42,7 @@ void TGameMap::LoadMap(const std::string& name) {
     AntimatterList.Clear();
     ObjectList.Clear();
     Name = Underscored(name);
+    ForgetReportedScriptErrors();  // every start, a reload too, tells the map's errors anew
     RunScriptFile(LuaState, "maps\\" + Name + ".lua");
     CallScriptFunction(LuaState, Name + "_init", {});
     LoadBestTime();

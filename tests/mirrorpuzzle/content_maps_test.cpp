@@ -21,11 +21,12 @@ struct Outcome {
     int best_time = 0, gold_time = 0;
     std::string times_file;
     double fastest_step = 0;  // pixels in one frame
+    std::string told;         // standard error meanwhile: the scripts' errors
 };
 
 // Plays one map of its pack the way the menu starts it, then follows the path one position a
 // frame from the first frame after the cage opens, and runs one frame more for the finish.
-Outcome Play(const content::ShippedMap& map, const content::Path& path) {
+Outcome PlayPath(const content::ShippedMap& map, const content::Path& path) {
     harness::TestGame game({content::data_fixture});
     game.Init();
     game.InitStates();
@@ -82,6 +83,13 @@ Outcome Play(const content::ShippedMap& map, const content::Path& path) {
     return out;
 }
 
+Outcome Play(const content::ShippedMap& map, const content::Path& path) {
+    ::testing::internal::CaptureStderr();
+    Outcome out = PlayPath(map, path);
+    out.told = ::testing::internal::GetCapturedStderr();
+    return out;
+}
+
 std::string MapName(const ::testing::TestParamInfo<content::ShippedMap>& info) {
     std::string name = info.param.pack + "_" + info.param.name;
     for (char& c : name) {
@@ -98,6 +106,7 @@ TEST_P(ShippedMapTest, FastPathFinishesUnderGold) {
     ASSERT_NE(path, nullptr) << "no path solves " << map.name;
     Outcome out = Play(map, *path);
     ASSERT_TRUE(out.finished) << out.failure;
+    EXPECT_EQ(out.told, "") << "the map's scripts fail";
     EXPECT_GT(out.gold_time, 0) << "the map sets no gold time";
     EXPECT_GT(out.best_time, 0);
     EXPECT_LT(out.best_time, out.gold_time);

@@ -136,11 +136,14 @@ TEST(HostilePack, AWindowCloseStopsAnEndlessInitAndLeadsToTheMenu) {
             if (WaitForTheLoop(hostile.game.folder)) platform::input::FeedCloseRequest();
         });
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         const bool ended = hostile.Run(100);
+        const std::string told = ::testing::internal::GetCapturedStderr();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         closer.join();
         EXPECT_TRUE(ended) << map;
         EXPECT_EQ(printed, map + "\r\n");
+        EXPECT_EQ(told, "") << map << ": a stop for the close is no script error";
         EXPECT_EQ(platform::drive::Frame(), 9) << map;
         const auto frames = platform::drive::SplitFrames(hostile.game.Record());
         ASSERT_GE(frames.size(), 9u) << map;
@@ -157,12 +160,15 @@ TEST(HostilePack, SigtermStopsAnEndlessInitAndEndsTheProgram) {
             if (WaitForTheLoop(hostile.game.folder)) ::kill(::getpid(), SIGTERM);
         });
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         const bool ended = hostile.Run(100);
+        const std::string told = ::testing::internal::GetCapturedStderr();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         killer.join();
         ::signal(SIGTERM, SIG_DFL);
         EXPECT_TRUE(ended) << map << ": no close request but the signal's";
         EXPECT_EQ(printed, map + "\r\n");
+        EXPECT_EQ(told, "") << map << ": a stop for the signal is no script error";
         EXPECT_EQ(platform::drive::Frame(), 6) << map;  // load in frame 3, menu in frame 4, its end in frame 5
     }
 }

@@ -248,6 +248,20 @@ TEST_F(Scripts, TheEarliestOfEqualIdsIsFound) {
     EXPECT_TRUE(second.SegmentList.IsEmpty());
 }
 
+TEST_F(Scripts, ASecondObjectWithAnIdInUseBuildsOntoTheFirst) {
+    KindFile("probe", "function probe_init(id, a) AddSegment(id, a, a, 0, 0)\n"
+                      "seen = (seen or '') .. GetObjectTags(id, 0) .. ';' end\n");
+    // A tag given as text is taken; one beyond the count is ignored.
+    LoadBody("AddObject('probe', 5, 2, '300', 4, 99) AddObject('probe', 5, 1, 7)");
+    ASSERT_EQ(Map().ObjectList.Count(), 2);
+    EXPECT_EQ(Object(0).Tags, (std::vector<int>{300, 4}));
+    EXPECT_EQ(Object(1).Tags, std::vector<int>{7});
+    EXPECT_EQ(Global("seen"), "300;300;") << "the second init reads the first object's tags";
+    ASSERT_EQ(Object(0).SegmentList.Count(), 2);
+    EXPECT_EQ(Object(0).SegmentList.ValueAtIndex(1)->MP->X, 7) << "and gives it the mirror";
+    EXPECT_TRUE(Object(1).SegmentList.IsEmpty());
+}
+
 TEST_F(Scripts, TheEarliestOfEqualIdsIsFoundInLongLists) {
     // A first object left with ID 0 by a bad ID argument, then 30 more, among them a second ID 0
     // and three with ID 5; one object carries 30 mirrors, three of them with segment ID 2.
@@ -300,6 +314,8 @@ TEST_F(Scripts, OutputWritesBytesAsUtf8LinesEndingInCrLf) {
         {"12", "12\r\n"},
         {"''", "\r\n"},
         {"'a\\0b'", std::string("a\0b\r\n", 5)},
+        {"'Gr\\252n'", "Gr\xC3\xBCn\r\n"},
+        {"'one\\ntwo'", "one\ntwo\r\n"},  // the inner line ends in LF alone
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStdout();
@@ -339,7 +355,9 @@ TEST_F(Scripts, KindWithSyntaxErrorLeavesABareObjectAndTheMapGoesOn) {
     ::testing::internal::CaptureStderr();
     LoadBody("AddObject('broken', 3, 2, 4, 5) after = 1");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "mirrorpuzzle: mirrors/broken.lua:2: '=' expected near 'is'\n"
+              "mirrorpuzzle: cannot call broken_init: it is not defined\n");
     ASSERT_EQ(Map().ObjectList.Count(), 1);
     EXPECT_EQ(Object(0).Tags, (std::vector<int>{4, 5}));
     EXPECT_TRUE(Object(0).SegmentList.IsEmpty());
