@@ -1,5 +1,9 @@
 #include "hornrush/progress.h"
 
+#include <cstdio>
+#include <set>
+#include <string>
+
 #include "hornrush/achievements.h"
 #include "hornrush/state.h"
 #include "platform/bank.h"
@@ -13,6 +17,15 @@ constexpr int kRunFlag = 4;
 // A short file holds fewer bytes than we use: what is missing counts as locked and clean.
 int byteOr(const platform::TBank& bank, int offset, int missing) {
     return offset < bank.Size() ? bank.PeekByte(offset) : missing;
+}
+
+// Causes of failed saves told in this run: its start and its clean exit both save, and a
+// cause is told once.
+std::set<std::string> told;
+
+void save(const platform::TBank& bank) {
+    if (bank.Save(kFile) || !told.insert(platform::SaveError()).second) return;
+    std::fprintf(stderr, "hornrush: cannot save \"%s\": %s\n", kFile, platform::SaveError().c_str());
 }
 
 }  // namespace
@@ -37,18 +50,19 @@ void c::li(platform::TBank& bank) {
 }
 
 void loadProgress() {
+    told.clear();
     if (platform::FileType(kFile) != platform::FILETYPE_FILE) return;
     auto bank = platform::TBank::Load(kFile);
     if (!bank) return;  // unreadable counts as missing
     c::wh(*bank);
     if (byteOr(*bank, kRunFlag, 0) != 0) c::g(19);  // the last run did not end cleanly
     if (kRunFlag < bank->Size()) bank->PokeByte(kRunFlag, 1);
-    bank->Save(kFile);
+    save(*bank);
 }
 
 void saveProgress() {
     platform::TBank bank(5);
     c::li(bank);
     bank.PokeByte(kRunFlag, 0);
-    bank.Save(kFile);
+    save(bank);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <set>
 
 #include "mirrorpuzzle/game.h"
 #include "mirrorpuzzle/layout.h"
@@ -24,9 +26,22 @@ std::string Underscored(std::string name) {
 int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int WrapSub(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
+// Once for each file and cause: a map finished at 0 ms saves again in every frame.
+void SayCannotSave(const std::string& path, const std::string& cause) {
+    static std::set<std::string> said;
+    std::string line = "mirrorpuzzle: cannot save " + platform::NativePath(path) + ": " + cause;
+    if (said.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 }  // namespace
 
 std::string TimesFilePath(const std::string& name) { return "maps\\times\\" + Underscored(name) + ".txt"; }
+
+bool BeatsBestTime(int time, int best) {
+    if (best == 0) return true;
+    if (best > 0 && time <= 0) return false;
+    return time < best;
+}
 
 void TGameMap::LoadMap(const std::string& name) {
     if (StateIngame->Map.get() != this) StateIngame->Map = shared_from_this();
@@ -104,11 +119,16 @@ void TGameMap::LoadBestTime() {
 void TGameMap::SetBestTime() {
     BestTime = CurrTime;
     ShowBest = 1;
-    if (GoldMedal == 0 && BestTime < GoldTime) ShowGold = 1;
-    GoldMedal = BestTime < GoldTime ? 1 : 0;
-    auto file = platform::WriteStream(TimesFilePath(Name));
-    if (!file) return;  // e.g. no times folder: the medal still shows until the next load
-    file->WriteLine(std::to_string(BestTime));
-    file->WriteLine(std::to_string(GoldMedal));
-    file->Close();  // a failed replace goes unreported in the same way
+    const bool gold = BestTime < GoldTime;
+    if (GoldMedal == 0 && gold) ShowGold = 1;
+    // A finish at 0 ms or less is no time: it takes no medal away.
+    if (gold || BestTime > 0) GoldMedal = gold ? 1 : 0;
+    // When the file cannot be saved, the time and medal still show until the next load.
+    const std::string path = TimesFilePath(Name);
+    auto file = platform::WriteStream(path);
+    if (file) {
+        file->WriteLine(std::to_string(BestTime));
+        file->WriteLine(std::to_string(GoldMedal));
+    }
+    if (!file || !file->Close()) SayCannotSave(path, platform::SaveError());
 }

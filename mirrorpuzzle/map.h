@@ -33,3 +33,8 @@ public:
 
 // "maps\times\<name>.txt", with every space of the name made "_".
 std::string TimesFilePath(const std::string& name);
+
+// Whether a finish in `time` ms is stored over the best time `best`: the first finish (best 0)
+// and a faster one are. A finish at 0 ms or less (a map without antimatter, a clock that
+// wrapped) is no time and never takes the place of a real one.
+bool BeatsBestTime(int time, int best);

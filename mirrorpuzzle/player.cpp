@@ -104,7 +104,7 @@ void TPlayer::Die() { CurrentMap().LoadMap(CurrentMap().Name); }
 void TPlayer::Win() {
     TGameMap& map = CurrentMap();
     map.StartTime = -1;
-    if (map.BestTime == 0 || map.CurrTime < map.BestTime) map.SetBestTime();
+    if (BeatsBestTime(map.CurrTime, map.BestTime)) map.SetBestTime();
     if (Game->Inputs->MouseHitLeft != 1) return;
 
     // No pack is chosen when the menu was entered earlier in this frame: the click is ignored.

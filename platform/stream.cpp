@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +29,19 @@ std::string NativePath(const std::string& path) {
 
 namespace {
 thread_local std::string g_load_error;
+thread_local std::string g_save_error;
+
+bool FailSave(std::string why) {
+    g_save_error = std::move(why);
+    return false;
+}
+
+bool FailSave(int error) { return FailSave(std::strerror(error)); }
 }  // namespace
 
 const std::string& LoadError() { return g_load_error; }
+
+const std::string& SaveError() { return g_save_error; }
 
 std::nullptr_t FailLoad(std::string why) {
     g_load_error = std::move(why);
@@ -96,6 +107,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // write makes no progress: nothing more would get through
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -153,19 +165,35 @@ bool HoldsBytes(const std::string& path, const std::string& bytes) {
     return held && std::string_view(reinterpret_cast<const char*>(held->data()), held->size()) == bytes;
 }
 
+// The longest name that the folder takes: 255 bytes on the usual file systems, less on some.
+size_t NameMaxOf(const std::string& folder) {
+    long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? static_cast<size_t>(most) : NAME_MAX;
+}
+
 // Temporaries are "." + name + kTempMarker + six letters or digits (mkstemp's), beside the
 // file: the marker keeps the sweep off files a person named, such as ".db.dat.backup".
 // Each one is locked by its writer for as long as that writer lives: the lock goes with
 // the process, so a temporary that nobody holds was left by a write that was killed.
 constexpr std::string_view kTempMarker = ".~replacing~";
+constexpr size_t kTempLetters = 6;
 
-std::string TempPattern(const std::string& target) {
-    return FolderOf(target) + "." + NameOf(target) + std::string(kTempMarker) + "XXXXXX";
+// What a temporary's name starts with. A name too long to take the rest is cut short, so
+// that every name which fits has temporaries that fit; files whose names share the cut part
+// share a sweep, which is harmless, as only temporaries that nobody holds are swept.
+std::string TempPrefix(const std::string& target) {
+    const size_t extra = 1 + kTempMarker.size() + kTempLetters;
+    const size_t most = NameMaxOf(FolderOf(target));
+    const size_t room = most > extra ? most - extra : 0;
+    return "." + NameOf(target).substr(0, room) + std::string(kTempMarker);
 }
 
-bool IsTempOf(const std::string& entry, const std::string& name) {
-    std::string prefix = "." + name + std::string(kTempMarker);
-    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+std::string TempPattern(const std::string& target) {
+    return FolderOf(target) + TempPrefix(target) + std::string(kTempLetters, 'X');
+}
+
+bool IsTemp(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kTempLetters || entry.compare(0, prefix.size(), prefix) != 0) return false;
     return std::all_of(entry.begin() + prefix.size(), entry.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
@@ -186,12 +214,12 @@ void RemoveIfStale(const std::string& path) {
 }
 
 void RemoveStaleTemps(const std::string& target) {
-    std::string folder = FolderOf(target), name = NameOf(target);
+    std::string folder = FolderOf(target), prefix = TempPrefix(target);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
     while (dirent* entry = ::readdir(dir)) {
-        if (IsTempOf(entry->d_name, name)) stale.push_back(folder + entry->d_name);
+        if (IsTemp(entry->d_name, prefix)) stale.push_back(folder + entry->d_name);
     }
     ::closedir(dir);
     for (const std::string& path : stale) RemoveIfStale(path);
@@ -214,13 +242,14 @@ int CreateTemp(const std::string& target, std::string& temp) {
         }
         ::close(fd);
     }
+    errno = EAGAIN;
     return -1;
 }
 
 // Replaces the target with the bytes through a temporary renamed over it, so the target is
 // always either the old file or the whole new one. Bytes equal to the present ones change
 // nothing, not even the file's time: a game that stores the same time every frame costs a
-// read and a look at the folder, not a write and an fsync.
+// read and a look at the folder, not a write and an fsync. False with SaveError set.
 bool ReplaceFile(const std::string& target, const std::string& bytes) {
     if (HoldsBytes(target, bytes)) {
         RemoveStaleTemps(target);
@@ -228,15 +257,17 @@ bool ReplaceFile(const std::string& target, const std::string& bytes) {
     }
     std::string temp;
     int fd = CreateTemp(target, temp);
-    if (fd < 0) return false;
+    if (fd < 0) return FailSave(errno);
     RemoveStaleTemps(target);
     SetModeFor(fd, target);
     bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    const int error = errno;
     if (!ok) ::unlink(temp.c_str());
     ::close(fd);  // only now: the lock keeps sweeps off the temporary until it is renamed
-    if (ok) SyncFolderOf(target);
-    return ok;
+    if (!ok) return FailSave(error);
+    SyncFolderOf(target);
+    return true;
 }
 
 }  // namespace
@@ -263,22 +294,30 @@ void TWriteStream::WriteBytes(const void* data, size_t size) {
 bool TWriteStream::Close() {
     if (!open_) return committed_;
     open_ = false;
-    committed_ = !failed_ && ReplaceFile(target_, bytes_);
+    committed_ = failed_ ? FailSave("out of memory") : ReplaceFile(target_, bytes_);
     bytes_ = std::string();
     return committed_;
 }
 
 namespace {
 
+// Null, with SaveError set, where opening the file for writing would fail.
+std::unique_ptr<TWriteStream> Refuse(int error) {
+    FailSave(error);
+    return nullptr;
+}
+
 std::unique_ptr<TWriteStream> OpenWriter(const std::string& path) {
     std::string target = NativePath(path);
-    if (target.empty() || target.back() == '/') return nullptr;
+    if (target.empty()) return Refuse(ENOENT);
+    if (target.back() == '/') return Refuse(EISDIR);
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Refuse(EISDIR);
     // Renaming over a file would get past its own write protection; refuse as opening would.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return nullptr;
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return Refuse(errno);
     std::string folder = FolderOf(target);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return nullptr;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return Refuse(errno);
+    if (NameOf(target).size() > NameMaxOf(folder)) return Refuse(ENAMETOOLONG);
     return std::make_unique<TWriteStream>(target);
 }
 

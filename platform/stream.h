@@ -52,6 +52,11 @@ private:
 const std::string& LoadError();
 std::nullptr_t FailLoad(std::string why);  // sets LoadError; for a loader's "return FailLoad(...)"
 
+// Why the platform's last failed save failed, in words for a message: "Read-only file system",
+// "No space left on device"... Set whenever WriteStream gives null, or Close or WriteWholeFile
+// false; a save that succeeds leaves it as it was.
+const std::string& SaveError();
+
 // Every reader takes regular files only: a FIFO, a device or a folder is refused at once,
 // never waited on. A file to read from, or null; the caller closes it.
 std::FILE* OpenRegularFileForReading(const std::string& path);

@@ -19,6 +19,7 @@ extern char** environ;
 #include "hornrush/progress.h"
 #include "hornrush/state.h"
 #include "platform/input.h"
+#include "tests/mount.h"
 
 namespace {
 
@@ -127,6 +128,46 @@ TEST_F(Progress, AFolderNamedDbDatIsNeitherReadNorReplaced) {
     EXPECT_TRUE(unlocked().empty());
     saveProgress();
     EXPECT_TRUE(std::filesystem::is_directory(folder.path / "db.dat"));
+}
+
+// What each draw call of a run drew where, to tell two runs' screens apart.
+std::vector<std::string> screens(const std::vector<harness::DrawCall>& record) {
+    std::vector<std::string> calls;
+    for (const auto& call : record) {
+        calls.push_back(std::to_string(call.kind) + " " + call.text + " " + std::to_string(call.x) + " " +
+                        std::to_string(call.y));
+    }
+    return calls;
+}
+
+// A save that fails says so in one line; the run ends as it would have, on the same screens.
+TEST_F(Progress, AFailedSaveSaysSoAndTheRunEndsAsBefore) {
+    const auto script = harness::press(3, platform::KEY_ESCAPE);
+    folder.writeImages();
+    const harness::Outcome saved = harness::runProgram(script);
+    ASSERT_TRUE(folder.exists("db.dat"));
+    ASSERT_EQ(saved.standardError, "");
+
+    folder.remove("db.dat");
+    std::filesystem::create_directory(folder.path / "db.dat");
+    const harness::Outcome failed = harness::runProgram(script);
+    EXPECT_EQ(failed.standardError, "hornrush: cannot save \"db.dat\": Is a directory\n");
+    EXPECT_EQ(failed.exitStatus, saved.exitStatus);
+    EXPECT_EQ(failed.frames, saved.frames);
+    EXPECT_EQ(screens(failed.record), screens(saved.record));
+}
+
+// The start's write of the run flag and the clean exit's write fail alike: said once.
+TEST_F(Progress, ASaveOnAReadOnlyFolderSaysSoOnceForTheStartAndTheExit) {
+    folder.writeImages();
+    folder.write("db.dat", {0xFF, 0xFF, 0xFF, 0, 1});
+    TestMount mount(folder.path.string(), TestMount::ReadOnly);
+    if (!mount.Ready()) GTEST_SKIP() << "no right to mount here";
+    std::filesystem::current_path(folder.path);  // into the mount
+    const harness::Outcome outcome = harness::runProgram(harness::press(3, platform::KEY_ESCAPE));
+    EXPECT_EQ(outcome.exitStatus, std::optional<int>(0));
+    EXPECT_EQ(outcome.standardError, "hornrush: cannot save \"db.dat\": Read-only file system\n");
+    EXPECT_EQ(folder.read("db.dat"), (Bytes{0xFF, 0xFF, 0xFF, 0, 1}));
 }
 
 // A run that never reaches the clean exit keeps the run flag in the file; the next start sees it.

@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "platform/clock.h"
 #include "platform/font.h"
+#include "tests/mount.h"
 
 namespace {
 
@@ -95,6 +96,109 @@ TEST(GameMap, BrokenScriptsAreIgnored) {
         EXPECT_EQ(StateIngame->Map->AntimatterList.Count(), c.antimatter);
         EXPECT_EQ(StateIngame->Map->BestTime, 4321) << "the times file is read after a failed script";
         game.Frame();  // and the map plays on
+    }
+}
+
+// The lines of standard error that tell of a failed save; script errors may come between.
+std::vector<std::string> SaveMessages(const std::string& standard_error) {
+    std::vector<std::string> lines;
+    std::istringstream in(standard_error);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("mirrorpuzzle: cannot save ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Frames enough for the cage to open (500 ms) and for the finish at 0 ms to be saved in each
+// of the next 133 frames, as in 2.5 s at 60 frames a second. The last frame's draw record.
+std::vector<DrawCall> PlayPastTheCage(harness::TestGame& game, int frames_after = 133) {
+    for (int i = 0; i < 32 + frames_after; ++i) game.Frame();
+    game.Record();
+    game.Frame();
+    return game.Record();
+}
+
+// A map whose script is missing or broken holds no antimatter and is finished at 0 ms. That is
+// no time: it keeps a stored best time and never takes a medal away; with nothing stored it is
+// kept as any first finish is.
+TEST(GameMap, ABrokenMapFinishedAtZeroKeepsTheRecord) {
+    struct Case {
+        const char* name;
+        const char* script;  // maps/Broken.lua, nullptr for none
+        const char* stored;  // maps/times/Broken.txt, nullptr for none
+        std::string after;
+        bool best_shown;
+    };
+    const std::vector<Case> cases = {
+        {"no map file", nullptr, "1759\r\n1\r\n", "1759\r\n1\r\n", false},
+        {"syntax error", "function Broken_init( AddAntimatter(1, 1) end", "1759\r\n1\r\n", "1759\r\n1\r\n", false},
+        {"no map file, nothing stored", nullptr, nullptr, "0\r\n0\r\n", true},
+        {"syntax error, a medal without a time", "function Broken_init(", "0\r\n1\r\n", "0\r\n1\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TestGame game;
+        if (c.script) game.folder.Write("maps/Broken.lua", c.script);
+        if (c.stored) game.folder.Write("maps/times/Broken.txt", c.stored);
+        game.Init();
+        game.InitStates();
+        game.PlayMap("Broken");
+        const std::vector<DrawCall> last = PlayPastTheCage(game, 30);
+        EXPECT_EQ(game.folder.Read("maps/times/Broken.txt"), c.after);
+        EXPECT_TRUE(harness::Shows(last, "Mausklick!"));
+        EXPECT_EQ(harness::Shows(last, "Bestzeit!"), c.best_shown);
+        EXPECT_EQ(harness::Shows(last, "1759 ms"), !c.best_shown) << "the HUD's best time";
+    }
+}
+
+// A failed save says so on standard error, once for each file and cause, though a map finished
+// at 0 ms saves in every frame. The screen shows the finish as it would after a save.
+TEST(GameMap, AFailedSaveSaysSoOnceForEachFileAndCause) {
+    const std::string in_place = "mirrorpuzzle: cannot save maps/times/Empty.txt: Is a directory";
+    const std::string no_folder = "mirrorpuzzle: cannot save maps/times/Empty.txt: No such file or directory";
+    harness::TestGame game;
+    std::filesystem::create_directories(game.folder.Path() / "maps/times/Empty.txt");
+    game.Init();
+    game.InitStates();
+    game.PlayMap("Empty");
+
+    testing::internal::CaptureStderr();
+    std::vector<DrawCall> last = PlayPastTheCage(game);
+    EXPECT_EQ(SaveMessages(testing::internal::GetCapturedStderr()), std::vector<std::string>{in_place});
+    EXPECT_TRUE(harness::Shows(last, "Bestzeit!"));
+
+    // Another cause is told once as well; the first one again is not told again.
+    testing::internal::CaptureStderr();
+    game.folder.Remove("maps/times");
+    for (int i = 0; i < 20; ++i) game.Frame();
+    std::filesystem::create_directories(game.folder.Path() / "maps/times/Empty.txt");
+    for (int i = 0; i < 20; ++i) game.Frame();
+    EXPECT_EQ(SaveMessages(testing::internal::GetCapturedStderr()), std::vector<std::string>{no_folder});
+
+    // A map of another name has a file of its own.
+    game.folder.Write("maps/Empty_Too.lua", "function Empty_Too_init() end");
+    std::filesystem::create_directories(game.folder.Path() / "maps/times/Empty_Too.txt");
+    testing::internal::CaptureStderr();
+    game.PlayMap("Empty Too");
+    PlayPastTheCage(game, 20);
+    EXPECT_EQ(SaveMessages(testing::internal::GetCapturedStderr()),
+              std::vector<std::string>{"mirrorpuzzle: cannot save maps/times/Empty_Too.txt: Is a directory"});
+}
+
+TEST(GameMap, AFailedSaveOnAReadOnlyOrFullFolderSaysSoOnce) {
+    for (const auto& [kind, cause] : kMountCauses) {
+        SCOPED_TRACE(cause);
+        harness::TestGame game;
+        TestMount mount((game.folder.Path() / "maps/times").string(), kind);
+        if (!mount.Ready()) GTEST_SKIP() << "no right to mount here";
+        game.Init();
+        game.InitStates();
+        game.PlayMap("Empty");
+        testing::internal::CaptureStderr();
+        const std::vector<DrawCall> last = PlayPastTheCage(game);
+        EXPECT_EQ(SaveMessages(testing::internal::GetCapturedStderr()),
+                  std::vector<std::string>{std::string("mirrorpuzzle: cannot save maps/times/Empty.txt: ") + cause});
+        EXPECT_TRUE(harness::Shows(last, "Bestzeit!"));
     }
 }
 
@@ -302,6 +406,10 @@ TEST(GameMap, SetBestTimeDecidesTheMedalAndWritesTheFile) {
         {"exactly the gold time", 5000, 5000, 0, 0, 0, 0},
         {"no gold time overwrites a medal", 800, 0, 1, 0, 0, 0},
         {"negative time under gold time 0", -5, 0, 0, 1, 1, 1},
+        {"0 ms takes no medal away", 0, 0, 1, 0, 1, 1},
+        {"0 ms under the gold time, new medal", 0, 5000, 0, 1, 1, 1},
+        {"negative time takes no medal away", -5, -10, 1, 0, 1, 1},
+        {"negative time, no medal", -5, -10, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +428,7 @@ TEST(GameMap, SetBestTimeDecidesTheMedalAndWritesTheFile) {
     }
 }
 
-TEST(GameMap, SetBestTimeWithoutTimesFolderWritesNothingAndSaysNothing) {
+TEST(GameMap, SetBestTimeWithoutTimesFolderWritesNothingAndSaysSo) {
     harness::GameFolder folder;
     for (bool file_in_the_way : {false, true}) {
         SCOPED_TRACE(file_in_the_way ? "a file named times" : "no times folder");
@@ -334,7 +442,9 @@ TEST(GameMap, SetBestTimeWithoutTimesFolderWritesNothingAndSaysNothing) {
         testing::internal::CaptureStdout();
         map.SetBestTime();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("mirrorpuzzle: cannot save maps/times/Lost.txt: ") +
+                      (file_in_the_way ? "Not a directory" : "No such file or directory") + "\n");
         EXPECT_EQ(map.BestTime, 100);
         EXPECT_EQ(map.ShowBest, 1);
         EXPECT_EQ(map.ShowGold, 1);

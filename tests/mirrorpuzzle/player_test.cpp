@@ -1,4 +1,5 @@
 // The player's update steps and drawing, on small maps written by each test.
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -214,6 +215,7 @@ TEST_F(Player, WinStoresTheTimeAndClickLoadsTheNextMap) {
 
 TEST_F(Player, WinRewritesTheTimesFileOnlyForAFasterFinish) {
     // The stored 300 ms has LF line ends, which a rewrite, even of the same values, would change.
+    // A finish at 0 ms or less (no antimatter, a clock that wrapped) is no time and not faster.
     struct Case {
         int finish;
         std::string file;
@@ -223,6 +225,9 @@ TEST_F(Player, WinRewritesTheTimesFileOnlyForAFasterFinish) {
         {299, "299\r\n1\r\n", 299, 1},
         {300, "300\n0\n", 300, 0},
         {301, "300\n0\n", 300, 0},
+        {0, "300\n0\n", 300, 0},
+        {-1, "300\n0\n", 300, 0},
+        {INT_MIN, "300\n0\n", 300, 0},
     };
     for (const Case& c : cases) {
         game.folder.Write("maps/times/done.txt", "300\n0\n");

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "child.h"
+#include "tests/mount.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -44,6 +47,13 @@ protected:
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Names beginning with "." anywhere in the folder: what writes left beside their files.
+    int Temporaries() const {
+        int count = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) count += e.path().filename().string()[0] == '.';
+        return count;
     }
 
     fs::path dir_;
@@ -280,6 +290,126 @@ TEST_F(StreamTest, CloseReportsWhetherTheFileWasReplaced) {
             EXPECT_EQ(Get("sub/t.txt"), "new\r\n");
         }
     }
+}
+
+// Files longer than these bytes cannot be written while it lives (writes fail, no signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, old_signal_);
+    }
+
+private:
+    rlimit saved_;
+    sighandler_t old_signal_;
+};
+
+// A save that fails names why: where the writer cannot be opened, and where the file cannot be
+// written or replaced at Close. The old file stays and nothing is left beside it.
+TEST_F(StreamTest, AFailedSaveNamesItsCause) {
+    struct Case {
+        const char* name;
+        std::string file;                 // in the test's folder
+        std::function<void()> before;     // before the writer is opened
+        std::function<void()> meanwhile;  // between opening and closing it
+        const char* cause;
+    } cases[] = {
+        {"no folder", "none/t.txt", [] {}, [] {}, "No such file or directory"},
+        {"a file in the folder's place", "file/t.txt", [this] { Put("file", "x"); }, [] {}, "Not a directory"},
+        {"a folder in the file's place", "t.txt", [this] { fs::create_directories(dir_ / "t.txt"); }, [] {},
+         "Is a directory"},
+        {"a name past the limit", std::string(256, 'n'), [] {}, [] {}, "File name too long"},
+        {"the file became a folder", "t.txt", [] {}, [this] {
+             fs::remove(dir_ / "t.txt");
+             fs::create_directories(dir_ / "t.txt" / "x");
+         }, "Is a directory"},
+        {"the folder is gone", "sub/t.txt", [this] { fs::create_directories(dir_ / "sub"); },
+         [this] { fs::remove_all(dir_ / "sub"); }, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.before();
+        auto out = WriteStream(Path(c.file));
+        if (out) {
+            out->WriteLine("new");
+            c.meanwhile();
+            EXPECT_FALSE(out->Close());
+        }
+        EXPECT_EQ(SaveError(), c.cause);
+        EXPECT_EQ(Temporaries(), 0);
+    }
+
+    // A write that fails: the file may not grow past 2 bytes.
+    Put("t.txt", "ol");
+    {
+        FileSizeLimit limit(2);
+        EXPECT_FALSE(WriteWholeFile(Path("t.txt"), "new", 3));
+    }
+    EXPECT_EQ(SaveError(), "File too large");
+    EXPECT_EQ(Get("t.txt"), "ol");
+    EXPECT_EQ(Entries(), (Lines{"t.txt"}));
+
+    // A save that succeeds leaves the last cause as it was.
+    ASSERT_TRUE(WriteWholeFile(Path("t.txt"), "new", 3));
+    EXPECT_EQ(SaveError(), "File too large");
+}
+
+TEST_F(StreamTest, ASaveOnAReadOnlyOrFullFileSystemNamesItsCause) {
+    for (const auto& [kind, cause] : kMountCauses) {
+        SCOPED_TRACE(cause);
+        fs::remove_all(dir_ / "sub");
+        fs::create_directories(dir_ / "sub");
+        Put("sub/t.txt", "old");
+        TestMount mount(Path("sub"), kind);
+        if (!mount.Ready()) GTEST_SKIP() << "no right to mount here";
+        const std::string before = Get("sub/t.txt");
+        EXPECT_FALSE(WriteWholeFile(Path("sub/t.txt"), "new", 3));
+        EXPECT_EQ(SaveError(), cause);
+        EXPECT_EQ(Get("sub/t.txt"), before) << "the old file stays";
+        EXPECT_EQ(Temporaries(), 0);
+    }
+}
+
+// Every name that fits saves. A temporary's name has 19 bytes more than its file's, so for a
+// long name it keeps only the name's first 236 bytes: "." + those + ".~replacing~" + six
+// letters make 255. What a killed write left under that name is swept as for short names.
+TEST_F(StreamTest, NamesUpToTheLimitSaveAndSweepTheirTemporaries) {
+    for (size_t length : {1, 200, 232, 233, 236, 237, 240, 251, 254, 255}) {
+        SCOPED_TRACE(length);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string name(length, 'n');
+        Put("." + name.substr(0, 236) + ".~replacing~AbC123", "a killed write's");
+        ASSERT_TRUE(WriteWholeFile(Path(name), "new", 3)) << SaveError();
+        EXPECT_EQ(Get(name), "new");
+        EXPECT_EQ(Entries(), (Lines{name}));
+    }
+    EXPECT_FALSE(WriteWholeFile(Path(std::string(256, 'n')), "new", 3));
+    EXPECT_EQ(SaveError(), "File name too long");
+}
+
+// Long names that differ only past the part their temporaries keep share the sweep, which
+// still leaves a temporary that a live writer holds.
+TEST_F(StreamTest, LongNamesAlikeNeverSweepALiveWritersTemporary) {
+    const std::string cut = "." + std::string(236, 'n') + ".~replacing~";
+    const std::string b = std::string(250, 'n') + "b.txt";  // and a writer of ...a.txt holds one
+    Put(cut + "held01", "a live writer's");
+    Child holder({PROBE_PATH, "lock", Path(cut + "held01")});
+    ASSERT_GT(holder.pid, 0);
+    ASSERT_EQ(holder.Read(8), "locked\r\n");
+    Put(cut + "AbC123", "a killed write's");
+    ASSERT_TRUE(WriteWholeFile(Path(b), "new", 3)) << SaveError();
+    EXPECT_EQ(Entries(), (Lines{cut + "held01", b}));
 }
 
 TEST_F(StreamTest, WritersOfOneFileAtOnceNeverSweepEachOthersTemporaries) {
