@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,9 +104,23 @@ void OnQuitDeadline(int) {
         EndAtOnce("ended at once: still busy 3 s after the signal to end\n");
     }
 }
+
+// A descriptor 0-2 that the program was started without would be the next file's (often the X
+// connection's), and output meant for the terminal would go into that file.
+void FillClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
 }  // namespace
 
 void Start(int argc, char** argv) {
+    FillClosedStandardDescriptors();
     KeepHeap();
     g_args.assign(argv, argv + argc);
     std::set_terminate(UncaughtError);

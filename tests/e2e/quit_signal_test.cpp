@@ -151,6 +151,25 @@ TEST(ClosedPipe, TrunkwellGoesOnWhenNobodyReadsItsOutputAnyMore) {
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
+// `mirrorpuzzle >&- 2>&-` with a map that prints in every frame: what it prints goes nowhere,
+// not into the X connection that would take the closed descriptors' numbers.
+TEST(ClosedOutput, TrunkwellStartedWithoutStandardOutputAndErrorPlaysOn) {
+    const fs::path work = TrunkwellWithAMap(
+        "io.open('playing', 'w'):close() SetPlayerPosition(100, 100) AddAntimatter(900, 700) AddObject('talker', 1, 0)",
+        {{"talker", "function talker_init(id) SetObjectUpdate(id, 1) end\n"
+                    "function talker_update(id) output('frame') io.stderr:write('frame') end\n"}});
+    desktop::XServer x("1280x1024x24");
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    desktop::Program game(x, Trunkwell(work), {"SDL_VIDEODRIVER=x11"}, {}, {});
+    ASSERT_TRUE(PlayTheMap(game, work)) << "the map did not start";
+    std::this_thread::sleep_for(1s);  // about 60 frames that print
+    EXPECT_EQ(game.exitStatus(0ms), std::nullopt) << "ended by its own output";
+
+    ::kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.exitStatus(10s), std::optional<int>(0));
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 // nohup starts a program with SIGHUP ignored so that it outlives its terminal; it does.
 TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     const fs::path work = fs::path(TEST_BINARY_DIR) / ("quit_signal_nohup." + std::to_string(getpid()));

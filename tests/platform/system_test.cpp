@@ -46,6 +46,19 @@ TEST(Start, AFramesFreedMemoryStaysOnTheHeap) {
     EXPECT_EQ(probe.Wait(), 0);
 }
 
+// Started with standard input, output and error closed (`prog <&- >&- 2>&-`), a program's next
+// file would take their numbers and receive what is printed.
+TEST(Start, StandardDescriptorsClosedAtTheStartKeepPrintedTextOutOfTheNextFile) {
+    const fs::path dir = fs::path(TEST_BINARY_DIR) / "platform_system_files";
+    fs::create_directories(dir);
+    const fs::path file = dir / "next_file.txt";
+    std::ofstream(file, std::ios::binary) << "kept\n";
+    Child probe({PROBE_PATH, "closed", file.string()});
+    ASSERT_GT(probe.pid, 0);
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(Slurp(file), "kept\n");
+}
+
 // A second quit signal ends the process at once only once the first one has gone unlooked-at
 // for a second: before that, or after a look, the program is taken to be answering it.
 TEST(QuitSignal, ASecondOneEndsAtOnceOnlyAProgramThatHasNotLookedAtTheFirstForASecond) {
