@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/batch.h"
@@ -185,6 +188,23 @@ bool OpenWindow(int width, int height, int depth) {
     if (!drive::Active()) input::FeedPointer(x, y);
     return true;
 }
+
+// An X server that takes the connection and never answers (a forwarded one that hangs) would
+// keep the display library waiting for ever.
+bool OpenWindowInTime(int width, int height, int depth) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string silent = display && *display ? std::string("the X server at DISPLAY=") + display : "the display";
+    std::promise<void> opened;
+    std::thread watch([done = opened.get_future(), &silent] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+        std::fprintf(stderr, "%s: cannot open a window: %s does not answer\n", program_invocation_short_name, silent.c_str());
+        std::_Exit(1);
+    });
+    const bool open = OpenWindow(width, height, depth);
+    opened.set_value();
+    watch.join();
+    return open;
+}
 }  // namespace
 
 void SetGraphicsDriver(GraphicsDriver, int) {}
@@ -205,7 +225,7 @@ bool Graphics(int width, int height, int depth, int, int) {
     if (g_window) {
         SDL_SetWindowTitle(g_window, g_title.c_str());
         if ((width != g_width || height != g_height) && !ReplaceWindow(width, height, depth)) return false;
-    } else if (!OpenWindow(width, height, depth)) {
+    } else if (!OpenWindowInTime(width, height, depth)) {
         return false;
     }
     g_width = width;

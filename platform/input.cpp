@@ -21,8 +21,8 @@ int g_mouse_x = 0;
 int g_mouse_y = 0;
 // Both may be fed from another thread or a signal handler while a long script call runs.
 std::atomic<int> g_close_requests{0};
-std::atomic<bool> g_quit{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<input::QuitState> g_quit{input::QuitState::None};
+static_assert(std::atomic<input::QuitState>::is_always_lock_free);
 
 Control* KeyControl(int key) { return key >= 0 && key < int(g_keys.size()) ? &g_keys[key] : nullptr; }
 Control* ButtonControl(int b) { return b >= 0 && b < int(g_buttons.size()) ? &g_buttons[b] : nullptr; }
@@ -158,15 +158,22 @@ bool TakeCloseRequest() {
 }
 
 bool CloseRequested() { return g_close_requests > 0; }
-void FeedQuitRequest() { g_quit.store(true, std::memory_order_relaxed); }
-bool QuitRequested() { return g_quit.load(std::memory_order_relaxed); }
+void FeedQuitRequest() { g_quit.store(QuitState::Waiting, std::memory_order_relaxed); }
+
+bool QuitRequested() {
+    const QuitState state = g_quit.load(std::memory_order_relaxed);
+    if (state == QuitState::Waiting) g_quit.store(QuitState::Seen, std::memory_order_relaxed);
+    return state != QuitState::None;
+}
+
+QuitState QuitRequestState() { return g_quit.load(std::memory_order_relaxed); }
 
 void ResetState() {
     g_keys = {};
     g_buttons = {};
     g_mouse_x = g_mouse_y = 0;
     g_close_requests = 0;
-    g_quit = false;
+    g_quit = QuitState::None;
 }
 
 }  // namespace input

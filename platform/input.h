@@ -37,7 +37,11 @@ void FeedCloseRequest();  // safe from any thread
 bool TakeCloseRequest();  // true once per request
 bool CloseRequested();    // a request is waiting; takes nothing
 void FeedQuitRequest();   // the end asked for from outside; it stays; safe in a signal handler
-bool QuitRequested();
+bool QuitRequested();     // the program's look at it, which marks it Seen
+// Seen: the program has looked at the request since it came (a frame or the script watchdog),
+// so it is answering it. Safe in a signal handler; takes no look.
+enum class QuitState { None, Waiting, Seen };
+QuitState QuitRequestState();
 void ResetState();
 }  // namespace input
 

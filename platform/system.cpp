@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 
@@ -43,12 +45,22 @@ std::filesystem::path ProgramFolder(const char* argv0) {
 
 // Hang-up (a closed terminal), interrupt and terminate ask the program to end as a person
 // leaving it would. Code that never returns to a frame (a long C call inside a script) cannot
-// answer, so a second such signal, or one still unanswered after kQuitGraceSeconds, ends the
-// process at once with 128 + the first signal, as a shell reports a kill. Only
-// async-signal-safe calls here.
+// answer: it is ended at once, with 128 + the first signal as a shell reports a kill, by the
+// deadline kQuitGraceSeconds after that signal, or by a further signal when the program has not
+// looked at the request within kSecondSignalPatienceMs of it. A further signal sooner, or after
+// a look, comes while the program answers (a closing terminal sends SIGHUP twice, a moment
+// apart) and must not cut its end short. Only async-signal-safe calls here.
 constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
 constexpr unsigned kQuitGraceSeconds = 3;
+constexpr long kSecondSignalPatienceMs = 1000;
 volatile sig_atomic_t g_quit_signal = 0;
+timespec g_first_signal_time{};
+
+long MillisecondsSinceTheFirstSignal() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - g_first_signal_time.tv_sec) * 1000 + (now.tv_nsec - g_first_signal_time.tv_nsec) / 1000000;
+}
 
 void Say(const char* text) {
     size_t length = 0;
@@ -70,18 +82,45 @@ void Say(const char* text) {
 
 void OnQuitSignal(int signal) {
     // A request that a test has taken back (input::ResetState) no longer counts.
-    if (input::QuitRequested()) EndAtOnce("ended at once on a second signal to end\n");
-    g_quit_signal = signal;
-    input::FeedQuitRequest();
-    ::alarm(kQuitGraceSeconds);
+    switch (input::QuitRequestState()) {
+    case input::QuitState::None:
+        g_quit_signal = signal;
+        clock_gettime(CLOCK_MONOTONIC, &g_first_signal_time);
+        input::FeedQuitRequest();
+        ::alarm(kQuitGraceSeconds);
+        return;
+    case input::QuitState::Waiting:
+        if (MillisecondsSinceTheFirstSignal() >= kSecondSignalPatienceMs) {
+            EndAtOnce("ended at once on a second signal to end\n");
+        }
+        return;
+    case input::QuitState::Seen:
+        return;  // answering; the deadline still ends it should it get stuck later
+    }
 }
 
 void OnQuitDeadline(int) {
-    if (input::QuitRequested()) EndAtOnce("ended at once: still busy 3 s after the signal to end\n");
+    if (input::QuitRequestState() != input::QuitState::None) {
+        EndAtOnce("ended at once: still busy 3 s after the signal to end\n");
+    }
+}
+
+// A descriptor 0-2 that the program was started without would be the next file's (often the X
+// connection's), and output meant for the terminal would go into that file.
+void FillClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 }  // namespace
 
 void Start(int argc, char** argv) {
+    FillClosedStandardDescriptors();
     KeepHeap();
     g_args.assign(argv, argv + argc);
     std::set_terminate(UncaughtError);

@@ -43,7 +43,8 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 // Starts a program; the environment is ours with `unset` removed and `extra` added (replacing
-// entries of the same name). Standard input is empty; `pass`, when given, becomes its fd 3.
+// entries of the same name). Standard input is empty; an empty `out` or `err` leaves that
+// descriptor closed; `pass`, when given, becomes its fd 3.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {},
                    const std::vector<std::string>& unset = {}, const fs::path& out = "/dev/null",
                    const fs::path& err = "/dev/null", int pass = -1) {
@@ -64,8 +65,11 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = 1;
+    for (const fs::path& file : {out, err}) {
+        if (file.empty()) posix_spawn_file_actions_addclose(&actions, fd++);
+        else posix_spawn_file_actions_addopen(&actions, fd++, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     if (pass >= 0) posix_spawn_file_actions_adddup2(&actions, pass, 3);
     // The signals that the tests send act as they do for a program started from a terminal,
     // even when this test runs under nohup or a runner that ignores SIGPIPE.
@@ -170,14 +174,14 @@ private:
 };
 
 // A program started on the X server's display, its standard output and error kept in files
-// of the `logs` folder; killed at the end unless it ended by itself.
+// of the `logs` folder (closed without one); killed at the end unless it ended by itself.
 class Program {
 public:
     Program(const XServer& x, const std::vector<std::string>& argv, std::vector<std::string> env,
             const std::vector<std::string>& unset, const fs::path& logs)
         : x_(x), logs_(logs) {
         env.push_back("DISPLAY=" + x.display());
-        pid_ = Spawn(argv, env, unset, logs / "stdout", logs / "stderr");
+        pid_ = Spawn(argv, env, unset, logs.empty() ? logs : logs / "stdout", logs.empty() ? logs : logs / "stderr");
     }
     ~Program() {
         if (pid_ > 0 && !exited_) {

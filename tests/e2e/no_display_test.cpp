@@ -1,8 +1,12 @@
 // The built programs started as a person would, with no SDL_VIDEODRIVER: without a display they
 // end at once with status 1 and say why, instead of running in a window that nobody sees; with
-// an X server they show their window there.
+// an X server that never answers they do so after a while; with an X server they show their
+// window there.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,6 +92,59 @@ TEST(NoDisplay, EachGameEndsAtOnceSayingWhy) {
             EXPECT_NE(said.find(std::string(game.name) + ": cannot open a window: " + c.cause + "\n"), std::string::npos)
                 << said;
         }
+    }
+}
+
+// A listening TCP socket that takes connections and never says a word, as an X connection
+// forwarded to a host that hangs does. Its display numbers lie far from UnusedDisplay's, which
+// Xlib also tries over TCP.
+class SilentXServer {
+public:
+    SilentXServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int n = 5000; fd_ >= 0 && n < 5100 && number_ < 0; ++n) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 8) == 0) number_ = n;
+        }
+    }
+    ~SilentXServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentXServer(const SilentXServer&) = delete;
+    SilentXServer& operator=(const SilentXServer&) = delete;
+    std::string display() const { return number_ < 0 ? std::string() : "localhost:" + std::to_string(number_); }
+
+private:
+    int fd_ = -1;
+    int number_ = -1;
+};
+
+TEST(NoDisplay, AnXServerThatNeverAnswersEndsEachGameAfterAWhileSayingWhy) {
+    Session session;
+    SilentXServer silent;
+    ASSERT_FALSE(silent.display().empty()) << "no port to listen on";
+    std::vector<pid_t> pids;
+    for (const Game& game : kGames) {  // side by side: each waits a while
+        pids.push_back(desktop::Spawn(Command(game), session.environment(silent.display()),
+                                      {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}, "/dev/null",
+                                      session.folder() / (std::string(game.name) + ".stderr")));
+    }
+    for (size_t i = 0; i < pids.size(); ++i) {
+        const Game& game = kGames[i];
+        SCOPED_TRACE(game.name);
+        ASSERT_GT(pids[i], 0);
+        const std::optional<int> status = desktop::WaitExit(pids[i], 30s);
+        if (!status) {
+            ::kill(pids[i], SIGKILL);
+            desktop::WaitExit(pids[i], 5s);
+        }
+        EXPECT_EQ(status, std::optional<int>(1)) << "it waited on";
+        const std::string said = desktop::ReadFile(session.folder() / (std::string(game.name) + ".stderr"));
+        EXPECT_EQ(said, std::string(game.name) + ": cannot open a window: the X server at DISPLAY=" + silent.display() +
+                            " does not answer\n");
     }
 }
 

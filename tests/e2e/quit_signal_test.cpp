@@ -2,7 +2,8 @@
 // cleanly with status 0: Trunkwell from inside a map (one whose script never returns included),
 // Hornrush from inside a round with "db.dat" written as on a normal exit, as it is also when
 // its display goes away. Code that cannot answer (a long C call inside a script) is ended at
-// once by a second signal, or by the first one after a few seconds. A closed output pipe ends
+// once by a second signal that comes after it had time to answer, or by the first one after a
+// few seconds; a second signal while it answers ends nothing early. A closed output pipe ends
 // nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -87,11 +88,15 @@ TEST(QuitSignal, EndsTrunkwellInsideAMap) {
 TEST(QuitSignal, EndsTrunkwellStuckInsideAStringCallAtOnceOnASecondSignalOrAfterAWhile) {
     struct Case {
         const char* what;
-        std::vector<int> signals;  // 200 ms apart
-        const char* said;          // on standard error
+        std::vector<int> signals;
+        std::chrono::milliseconds apart;
+        const char* said;  // on standard error
     } cases[] = {
-        {"one signal, unanswered", {SIGTERM}, "ended at once: still busy 3 s after the signal to end"},
-        {"a second signal", {SIGTERM, SIGINT}, "ended at once on a second signal to end"},
+        {"one signal, unanswered", {SIGTERM}, 0ms, "ended at once: still busy 3 s after the signal to end"},
+        {"a second signal once it had time to answer", {SIGTERM, SIGINT}, 1200ms, "ended at once on a second signal to end"},
+        // Too soon to tell a stuck program from a busy one: the deadline ends it. (Signals
+        // pending together arrive lowest first, so the first sent is the lower one.)
+        {"a second signal at once", {SIGHUP, SIGTERM}, 2ms, "ended at once: still busy 3 s after the signal to end"},
     };
     desktop::XServer x("1280x1024x24");
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
@@ -105,10 +110,10 @@ TEST(QuitSignal, EndsTrunkwellStuckInsideAStringCallAtOnceOnASecondSignalOrAfter
         EXPECT_EQ(game.exitStatus(0ms), std::nullopt);
 
         for (size_t i = 0; i < c.signals.size(); ++i) {
-            if (i > 0) std::this_thread::sleep_for(200ms);
+            if (i > 0) std::this_thread::sleep_for(c.apart);
             ::kill(game.pid(), c.signals[i]);
         }
-        EXPECT_EQ(game.exitStatus(10s), std::optional<int>(128 + SIGTERM)) << game.standardError();
+        EXPECT_EQ(game.exitStatus(10s), std::optional<int>(128 + c.signals[0])) << game.standardError();
         EXPECT_NE(game.standardError().find("mirrorpuzzle: " + std::string(c.said) + "\n"), std::string::npos)
             << game.standardError();
         if (!::testing::Test::HasFailure()) fs::remove_all(work);
@@ -146,6 +151,25 @@ TEST(ClosedPipe, TrunkwellGoesOnWhenNobodyReadsItsOutputAnyMore) {
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
+// `mirrorpuzzle >&- 2>&-` with a map that prints in every frame: what it prints goes nowhere,
+// not into the X connection that would take the closed descriptors' numbers.
+TEST(ClosedOutput, TrunkwellStartedWithoutStandardOutputAndErrorPlaysOn) {
+    const fs::path work = TrunkwellWithAMap(
+        "io.open('playing', 'w'):close() SetPlayerPosition(100, 100) AddAntimatter(900, 700) AddObject('talker', 1, 0)",
+        {{"talker", "function talker_init(id) SetObjectUpdate(id, 1) end\n"
+                    "function talker_update(id) output('frame') io.stderr:write('frame') end\n"}});
+    desktop::XServer x("1280x1024x24");
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    desktop::Program game(x, Trunkwell(work), {"SDL_VIDEODRIVER=x11"}, {}, {});
+    ASSERT_TRUE(PlayTheMap(game, work)) << "the map did not start";
+    std::this_thread::sleep_for(1s);  // about 60 frames that print
+    EXPECT_EQ(game.exitStatus(0ms), std::nullopt) << "ended by its own output";
+
+    ::kill(game.pid(), SIGTERM);
+    EXPECT_EQ(game.exitStatus(10s), std::optional<int>(0));
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 // nohup starts a program with SIGHUP ignored so that it outlives its terminal; it does.
 TEST(QuitSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     const fs::path work = fs::path(TEST_BINARY_DIR) / ("quit_signal_nohup." + std::to_string(getpid()));
@@ -175,6 +199,19 @@ TEST(QuitSignal, EndsHornrushInsideARoundAndWritesItsProgress) {
     } cases[] = {
         {"SIGTERM", [](desktop::Program& game, desktop::XServer&) { ::kill(game.pid(), SIGTERM); }, 0},
         {"SIGHUP", [](desktop::Program& game, desktop::XServer&) { ::kill(game.pid(), SIGHUP); }, 0},
+        // As a closing terminal sends them: the second one comes while the first is answered.
+        {"SIGHUP twice, 2 ms apart",
+         [](desktop::Program& game, desktop::XServer&) {
+             ::kill(game.pid(), SIGHUP);
+             std::this_thread::sleep_for(2ms);
+             ::kill(game.pid(), SIGHUP);
+         },
+         0},
+        {"SIGTERM, SIGINT and SIGHUP at once",
+         [](desktop::Program& game, desktop::XServer&) {
+             for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::kill(game.pid(), signal);
+         },
+         0},
         {"the X server goes", [](desktop::Program&, desktop::XServer& x) { x.stop(); }, 1},
     };
     for (const Case& c : cases) {

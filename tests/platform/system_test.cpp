@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -43,6 +44,41 @@ TEST(Start, AFramesFreedMemoryStaysOnTheHeap) {
     ASSERT_GT(probe.pid, 0);
     EXPECT_EQ(probe.Read(100), "trimmed 0\r\n");
     EXPECT_EQ(probe.Wait(), 0);
+}
+
+// Started with standard input, output and error closed (`prog <&- >&- 2>&-`), a program's next
+// file would take their numbers and receive what is printed.
+TEST(Start, StandardDescriptorsClosedAtTheStartKeepPrintedTextOutOfTheNextFile) {
+    const fs::path dir = fs::path(TEST_BINARY_DIR) / "platform_system_files";
+    fs::create_directories(dir);
+    const fs::path file = dir / "next_file.txt";
+    std::ofstream(file, std::ios::binary) << "kept\n";
+    Child probe({PROBE_PATH, "closed", file.string()});
+    ASSERT_GT(probe.pid, 0);
+    EXPECT_EQ(probe.Wait(), 0);
+    EXPECT_EQ(Slurp(file), "kept\n");
+}
+
+// A second quit signal ends the process at once only once the first one has gone unlooked-at
+// for a second: before that, or after a look, the program is taken to be answering it.
+TEST(QuitSignal, ASecondOneEndsAtOnceOnlyAProgramThatHasNotLookedAtTheFirstForASecond) {
+    struct Case {
+        const char* look;
+        const char* apart;  // ms
+        int status;
+        const char* printed;
+    } cases[] = {
+        {"blind", "2", 0, "answered\r\n"},
+        {"look", "1100", 0, "answered\r\n"},
+        {"blind", "1100", 128 + SIGTERM, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.look) + ", " + c.apart + " ms apart");
+        Child probe({PROBE_PATH, "quit", c.look, c.apart});
+        ASSERT_GT(probe.pid, 0);
+        EXPECT_EQ(probe.Read(100), c.printed);
+        EXPECT_EQ(probe.Wait(), c.status);
+    }
 }
 
 TEST(RuntimeError, WritesTheMessageWithoutLineEndAndExitsWithMinusOne) {
