@@ -1,5 +1,6 @@
 // A map pack: the maps named by the lines of one file in "mappacks\", with their medals.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,12 @@ class TGameMap;
 
 // False for a pack file's name or a map line that would lead out of the folder it is read in.
 bool StaysInFolder(const std::string& name);
+
+// What one pack may cost, each time the menu is entered: a thousand times a shipped pack's maps,
+// and room for names far longer than any file name. A stray file (an image, a tar) in
+// "mappacks\" is read only this far, as if it ended there.
+constexpr int kPackMostMaps = 10000;
+constexpr size_t kPackMostBytes = size_t(1) << 20;
 
 class TMapPack {
 public:

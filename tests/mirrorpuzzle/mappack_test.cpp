@@ -190,4 +190,48 @@ TEST(MapPack, JunkHugeAndLongFilesLoad) {
     EXPECT_EQ(pack.GoldMedal, 0);
 }
 
+// Whatever file lies in the folder, a read costs at most kPackMostMaps descriptors (and as many
+// times-file opens) and kPackMostBytes bytes of names, and says once which pack was cut short.
+TEST(MapPack, AStrayFileIsReadOnlyUpToTheBound) {
+    static_assert(kPackMostMaps == 10000 && kPackMostBytes == 1 << 20, "the message names both");
+    const std::string most = "a pack holds at most 10000 maps and 1 MiB\n";
+    std::string tar;  // a binary with NUL runs, as a tar or an image has
+    for (int i = 0; i < 3 << 20; ++i) tar += static_cast<char>(i % 7 == 0 ? (i * 31) & 0xFF : 0);
+    std::string lines_to_the_byte;  // exactly 1 MiB of 128-byte lines: all of it is read
+    for (int i = 0; i < 8192; ++i) lines_to_the_byte += std::string(127, 'a' + i % 26) + "\n";
+    std::string most_maps;
+    for (int i = 0; i < kPackMostMaps; ++i) most_maps += "map " + std::to_string(i) + "\r\n";
+    struct Case {
+        std::string name, bytes;
+        int maps;
+        size_t first_name_size;
+        std::string said;  // on standard error
+    } cases[] = {
+        {"nul", std::string(1000000, '\0'), kPackMostMaps, 0, "the rest left out after 10000 maps: " + most},
+        {"lf", std::string(3 << 20, '\n'), kPackMostMaps, 0, "the rest left out after 10000 maps: " + most},
+        {"tar", tar, kPackMostMaps, 0, "the rest left out after 10000 maps: " + most},
+        {"line", std::string(50000000, 'M') + "\n", 1, kPackMostBytes, "the rest left out after 1 MiB: " + most},
+        {"cr", std::string(3 << 20, '\r'), 1, 0, "the rest left out after 1 MiB: " + most},
+        {"to the byte", lines_to_the_byte, 8192, 127, ""},
+        {"one byte more", lines_to_the_byte + "b", 8192, 127, "the rest left out after 1 MiB: " + most},
+        {"most maps", most_maps, kPackMostMaps, 5, ""},
+        {"one map more", most_maps + "x", kPackMostMaps, 5, "the rest left out after 10000 maps: " + most},
+        {"one more, empty", most_maps + "\r", kPackMostMaps, 5, "the rest left out after 10000 maps: " + most},
+    };
+    harness::GameFolder folder({}, false);
+    for (const Case& c : cases) {
+        folder.Write("mappacks/" + c.name, c.bytes);
+        ::testing::internal::CaptureStderr();
+        TMapPack pack;
+        for (int read = 0; read < 3; ++read) pack.Load(c.name);  // as at each return to the menu
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.said.empty() ? "" : "mirrorpuzzle: mappacks/" + c.name + ": " + c.said) << c.name;
+        ASSERT_EQ(pack.MapList->Count(), c.maps) << c.name;
+        EXPECT_EQ(pack.MapList->ValueAtIndex(0)->Name.size(), c.first_name_size) << c.name;
+        size_t names = 0;
+        for (const auto& map : *pack.MapList) names += map->Name.size();
+        EXPECT_LE(names, kPackMostBytes) << c.name;
+    }
+}
+
 }  // namespace
