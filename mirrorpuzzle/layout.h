@@ -25,6 +25,9 @@ static_assert(kRowBoxHalfHeight <= kRowHeight / 2);
 bool RowHovered(int k, int mouse_x, int mouse_y);
 // The row whose band holds the height y, truncated toward zero as the game's Int division.
 int RowAt(int mouse_y);
+// The one row k >= 0 that the pointer at (x, y) hovers, or -1: RowHovered(k, x, y) holds for it
+// alone, found without trying each row.
+int RowUnder(int mouse_x, int mouse_y);
 
 // The text with its middle on kCentreX and its top at y, in the current font.
 void DrawCentred(const std::string& text, float y);

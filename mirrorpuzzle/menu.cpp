@@ -1,5 +1,7 @@
 #include "mirrorpuzzle/menu.h"
 
+#include <algorithm>
+
 #include "mirrorpuzzle/layout.h"
 #include "mirrorpuzzle/map.h"
 #include "mirrorpuzzle/mappack.h"
@@ -8,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/stream.h"
 
 void TStateMenu::Execute() {
@@ -19,6 +22,7 @@ void TStateMenu::Init() {
     platform::ShowMouse();
     ChosenMappack = nullptr;
     SelectedMap = nullptr;
+    SelectedPack = nullptr;
     MappackList = std::make_unique<platform::TList<std::shared_ptr<TMapPack>>>();
     const std::string folder = platform::RealPath("mappacks\\");
     for (const std::string& name : platform::ReadDir(folder)) {
@@ -38,6 +42,16 @@ void StartMap(const std::string& name, int map_nr) {
     Game->ActiveGamestate = StateIngame.get();
 }
 
+namespace {
+
+// The element at row k of a shown list, or null for a row past its end.
+template <class T>
+std::shared_ptr<T> AtRow(const platform::TList<std::shared_ptr<T>>& list, int k) {
+    return k >= 0 && k < list.Count() ? list.ValueAtIndex(k) : nullptr;
+}
+
+}  // namespace
+
 void TStateMenu::Update() {
     const TProgInput& input = *Game->Inputs;
     if (LeaveRequested()) {
@@ -48,24 +62,19 @@ void TStateMenu::Update() {
             Game->Terminate = 1;
         }
     }
+    // At most one row is hovered, and it is found from the pointer alone, so a long list costs
+    // no more than a short one.
+    const int row = RowUnder(input.MouseXPos, input.MouseYPos);
     if (!ChosenMappack) {
-        std::shared_ptr<TMapPack> hovered;
-        int k = 0;
-        for (const auto& pack : *MappackList) {
-            pack->Selected = RowHovered(k++, input.MouseXPos, input.MouseYPos) ? 1 : 0;
-            if (pack->Selected == 1) hovered = pack;
-        }
-        if (input.MouseHitLeft == 1 && hovered) ChosenMappack = hovered;
+        // Init makes every Selected 0 and only the hovered pack gets a 1, so clearing the last
+        // one leaves the rest as a pass over all of them would.
+        if (SelectedPack) SelectedPack->Selected = 0;
+        SelectedPack = AtRow(*MappackList, row);
+        if (SelectedPack) SelectedPack->Selected = 1;
+        if (input.MouseHitLeft == 1 && SelectedPack) ChosenMappack = SelectedPack;
         return;
     }
-    int k = 0;
-    for (const auto& map : *ChosenMappack->MapList) {
-        if (RowHovered(k++, input.MouseXPos, input.MouseYPos)) {
-            SelectedMap = map;
-        } else if (SelectedMap == map) {
-            SelectedMap = nullptr;
-        }
-    }
+    SelectedMap = AtRow(*ChosenMappack->MapList, row);
     if (input.MouseHitLeft == 1 && SelectedMap) {
         StartMap(SelectedMap->Name, RowAt(input.MouseYPos));
     }
@@ -79,6 +88,15 @@ void DrawRow(int k, const std::string& name, bool highlighted, uint8_t medal) {
     platform::DrawText(name, kRowTextX, y - kRowTextRise);
     platform::SetColor(255, 255, 255);
     if (medal == 1) platform::DrawImage(Game->Ressources->gfx_medal, kRowMedalX, y);
+}
+
+// The rows that can put a pixel into the window, in the current font: a row's medal reaches at
+// most its height above the row's line, and its text, taken to rise at most a line above its
+// top, no higher; rows further down lie wholly below the window.
+int RowsThatCanShow() {
+    const int reach = std::max(platform::ImageHeight(Game->Ressources->gfx_medal), kRowTextRise + platform::TextHeight(""));
+    const long long below = static_cast<long long>(Game->Settings->WindowHeight) + reach - kFirstRowY;
+    return below <= 0 ? 0 : static_cast<int>((below + kRowHeight - 1) / kRowHeight);
 }
 
 }  // namespace
@@ -102,13 +120,16 @@ void TStateMenu::Render() {
     DrawCentred(ChosenMappack ? "Mapauswahl" : "Mappackauswahl", 120);
 
     platform::SetImageFont(res.NormalFont);
+    const int shown = RowsThatCanShow();
     int k = 0;
     if (!ChosenMappack) {
         for (const auto& pack : *MappackList) {
+            if (k == shown) break;
             DrawRow(k++, pack->Name, pack->Selected == 1, pack->GoldMedal);
         }
     } else {
         for (const auto& map : *ChosenMappack->MapList) {
+            if (k == shown) break;
             DrawRow(k++, map->Name, map == SelectedMap, map->GoldMedal);
         }
     }

@@ -14,6 +14,7 @@ public:
     std::unique_ptr<platform::TList<std::shared_ptr<TMapPack>>> MappackList;
     std::shared_ptr<TMapPack> ChosenMappack;  // null while the pack list is shown
     std::shared_ptr<TGameMap> SelectedMap;
+    std::shared_ptr<TMapPack> SelectedPack;  // the one pack whose Selected is 1, or null
     std::string Fun_Fact;
 
     void Execute() override;

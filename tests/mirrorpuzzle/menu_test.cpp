@@ -1,5 +1,6 @@
 // The menu: its pack list and map lists, hovering, clicks, leaving, and what it draws.
 #include <algorithm>
+#include <sstream>
 
 #include "harness.h"
 #include "mirrorpuzzle/layout.h"
@@ -393,6 +394,104 @@ TEST_F(Menu, BadPackFilesDoNotHurtTheMenu) {
         FrameAt(150, 250, Escape());
     }
     EXPECT_EQ(StateMenu->MappackList->Count(), 6);
+}
+
+// A draw call as text, every field that reaches the picture included, for comparing records.
+std::string Described(const DrawCall& c) {
+    std::ostringstream out;
+    out << c.kind << ' ' << c.image << " \"" << c.text << "\" " << c.x << ',' << c.y << ' ' << c.width << 'x'
+        << c.height << " r" << c.rotation << " s" << c.scale_x << ',' << c.scale_y << " c" << c.r << ',' << c.g
+        << ',' << c.b << " a" << c.alpha << " b" << int(c.blend);
+    for (float p : c.points) out << ' ' << p;
+    return out.str();
+}
+
+std::vector<std::string> Described(const std::vector<DrawCall>& record) {
+    std::vector<std::string> calls;
+    for (const DrawCall& call : record) calls.push_back(Described(call));
+    return calls;
+}
+
+// Rows from 11 on lie below the window: a list of 40 rows draws exactly what its first 11 alone
+// draw, and its hover and clicks still reach every row, also with the pointer outside the window.
+TEST_F(Menu, ALongListDrawsOnlyTheRowsThatShowAndStillHoversEveryRow) {
+    constexpr int kRows = 40, kShown = 11;
+    auto long_pack = std::make_shared<TMapPack>();
+    long_pack->Name = "Long";
+    long_pack->MapList = std::make_unique<platform::TList<std::shared_ptr<TGameMap>>>();
+    auto short_packs = std::make_unique<platform::TList<std::shared_ptr<TMapPack>>>();
+    auto long_packs = std::make_unique<platform::TList<std::shared_ptr<TMapPack>>>();
+    for (int k = 0; k < kRows; ++k) {
+        auto map = std::make_shared<TGameMap>();
+        map->Name = "m" + std::to_string(k % 3);  // the fixture's maps, so that a click loads one
+        map->GoldMedal = k % 2;
+        long_pack->MapList->AddLast(map);
+        auto pack = std::make_shared<TMapPack>();
+        pack->Name = "pack " + std::to_string(k);
+        pack->GoldMedal = k % 2;
+        pack->MapList = std::make_unique<platform::TList<std::shared_ptr<TGameMap>>>();
+        if (k < kShown) short_packs->AddLast(pack);
+        long_packs->AddLast(pack);
+    }
+    auto short_pack = std::make_shared<TMapPack>();
+    short_pack->Name = "Short";
+    short_pack->MapList = std::make_unique<platform::TList<std::shared_ptr<TGameMap>>>();
+    for (int k = 0; k < kShown; ++k) short_pack->MapList->AddLast(long_pack->MapList->ValueAtIndex(k));
+
+    // Rows in the window, between rows, right of the boxes, and below and above the window.
+    const std::pair<int, int> pointers[] = {{150, 250}, {150, 750}, {150, 765}, {299, 700}, {150, 775},
+                                            {300, 750}, {150, 800}, {150, 1200}, {150, 2200}, {150, 2250},
+                                            {150, -5000}, {150, 2147483647}};
+    for (bool map_list : {false, true}) {
+        for (auto [x, y] : pointers) {
+            SCOPED_TRACE((map_list ? "map list, pointer at " : "pack list, pointer at ") + std::to_string(x) + "," +
+                         std::to_string(y));
+            const int hovered = RowHovered(RowAt(y), x, y) && y >= 235 && RowAt(y) < kRows ? RowAt(y) : -1;
+            std::vector<std::string> records[2];
+            for (bool is_long : {false, true}) {
+                StateMenu->Init();
+                StateMenu->Fun_Fact = "a fact";
+                if (map_list) {
+                    StateMenu->ChosenMappack = is_long ? long_pack : short_pack;
+                } else {
+                    StateMenu->MappackList = std::move(is_long ? long_packs : short_packs);
+                    for (const auto& pack : *StateMenu->MappackList) pack->Selected = 0;  // as Init's own packs
+                }
+                game.Record();
+                FrameAt(x, y);
+                records[is_long] = Described(game.Record());
+                // Hover reaches every row of the list, the ones below the window included.
+                const int row = is_long || hovered < kShown ? hovered : -1;
+                if (map_list) {
+                    EXPECT_EQ(StateMenu->SelectedMap, row < 0 ? nullptr : long_pack->MapList->ValueAtIndex(row));
+                } else {
+                    int k = 0;
+                    for (const auto& pack : *StateMenu->MappackList) EXPECT_EQ(pack->Selected, k++ == row) << k;
+                    (is_long ? long_packs : short_packs) = std::move(StateMenu->MappackList);
+                }
+            }
+            EXPECT_EQ(records[1], records[0]) << "the rows below the window are drawn or measured";
+        }
+    }
+
+    // A click below the window chooses that row as in the window; the next frame's hover, back
+    // in the window, leaves no other pack selected.
+    StateMenu->Init();
+    StateMenu->MappackList = std::move(long_packs);
+    for (const auto& pack : *StateMenu->MappackList) pack->Selected = 0;
+    ClickAt(150, RowY(30));
+    ASSERT_NE(StateMenu->ChosenMappack, nullptr);
+    EXPECT_EQ(StateMenu->ChosenMappack->Name, "pack 30");
+    FrameAt(150, 700, Escape());
+    int selected = 0;
+    for (const auto& pack : *StateMenu->MappackList) selected += pack->Selected;
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(StateMenu->MappackList->ValueAtIndex(9)->Selected, 1);
+    StateMenu->ChosenMappack = long_pack;
+    ClickAt(150, RowY(25) - 15);
+    EXPECT_EQ(Game->ActiveGamestate, StateIngame.get());
+    EXPECT_EQ(StateIngame->MapNR, 25);
+    EXPECT_EQ(StateIngame->Map->Name, "m1");
 }
 
 TEST(MenuProgram, EscapeInThePackListEndsTheProgramWithStatusZero) {
