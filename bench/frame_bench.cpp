@@ -719,7 +719,7 @@ void PrintStarts() {
 
 int RunParent(int long_frames, const std::string& only) {
     if (!g_programs.empty()) {  // another build's games: only what needs no code of that build
-        PrintStarts();
+        if (g_starts > 0) PrintStarts();
         return 0;
     }
     const std::vector<Scene> scenes = Scenes();
