@@ -2,12 +2,16 @@
 // each difficulty. For each: the median cost of a frame (input, update, drawing, present, then
 // glFinish), its draw calls and vertices, fresh (the scene alone in a new process) and after
 // every other scene of its game was played in the same process, beside the same frame replayed
-// through bare OpenGL calls, and the frame played back to back without glFinish; then the
-// resident memory of a long drive through the shipped packs, and each game's start-up.
+// through bare OpenGL calls, and the frame played back to back without glFinish, each in wall
+// and CPU time (all threads: the software driver draws on its own); then the resident memory of
+// a long drive through the shipped packs, and each game's start-up.
 // Each measurement runs in a child process of this program; the parent prints one table.
 //
-//   frame_bench [--frames N] [--after N] [--long N] [--starts N] [--start-of BUILD] [--only TEXT]
+//   frame_bench [--frames N] [--chained N] [--after N] [--long N] [--starts N] [--start-of BUILD]
+//               [--only TEXT]
 //     --frames    measured frames per scene (default 200)
+//     --chained   frames back to back before them (default: as --frames; 0: none, as older
+//                 benchmarks, so the measured frames are the same ones)
 //     --after     frames each scene is played before the measuring in the shared process
 //                 (default 300)
 //     --long      frames of the long drive, no vsync (default 36000; 0 skips it)
@@ -32,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +75,7 @@ using platform::drive::DrawCall;
 using Clock = std::chrono::steady_clock;
 
 int g_frames = 200;
+int g_chained_frames = -1;  // -1: as g_frames
 constexpr int kWarmFrames = 40;  // past the elephant's half second in the cage
 int g_after_frames = 300;  // each scene's frames before the measured ones in the shared process
 
@@ -374,58 +380,73 @@ double Median(std::vector<double> v) {
 }
 
 struct Figures {
-    double frame_ms = 0, floor_ms = 0, calls = 0, vertices = 0, chained_ms = 0;
+    double frame_ms = 0, floor_ms = 0, calls = 0, vertices = 0, chained_ms = 0, frame_cpu_ms = 0, chained_cpu_ms = 0;
+};
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Times {
+    double wall_ms = 0, cpu_ms = 0;
 };
 
 template <class Step>
-double Timed(Step step) {
+Times Timed(Step step) {
+    const double cpu = CpuMs();
     const auto start = Clock::now();
     step();
     glFinish();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), CpuMs() - cpu};
 }
 
 // The game's frames back to back as a player gets them, with no glFinish between them, so the
 // driver's work of one frame overlaps the next as it does in play; then one glFinish, and the
 // whole time over the frames: a driver that lets presents run ahead pays for them at the end.
 // The thread is named for the phase, so a trace of system calls can be cut.
-double Chained(const std::function<void()>& frame) {
+Times Chained(const std::function<void()>& frame) {
+    const int frames = g_chained_frames < 0 ? g_frames : g_chained_frames;
+    if (frames == 0) return {};
     prctl(PR_SET_NAME, "chained frames");
-    const auto start = Clock::now();
-    for (int i = 0; i < g_frames; ++i) frame();
-    glFinish();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / g_frames;
+    const Times t = Timed([&] {
+        for (int i = 0; i < frames; ++i) frame();
+    });
     prctl(PR_SET_NAME, "paired frames");
-    return ms;
+    return {t.wall_ms / frames, t.cpu_ms / frames};
 }
 
 // Warms up, times chained frames, records one frame, then times game frames and replays of the
 // recorded frame in turn, so both see the same machine load.
 Figures Measure(const std::function<void()>& frame, int warm) {
     for (int i = 0; i < warm; ++i) frame();
-    const double chained = Chained(frame);
+    const Times chained = Chained(frame);
     platform::drive::StartRecording();
     frame();
     platform::drive::StopRecording();
     FloorFrame floor = BuildFloor(platform::drive::TakeRecord());
     glFinish();
     platform::draw::TakeStats();
-    std::vector<double> frame_ms, floor_ms, calls, vertices;
+    std::vector<double> frame_ms, frame_cpu_ms, floor_ms, calls, vertices;
     for (int i = 0; i < g_frames; ++i) {
-        frame_ms.push_back(Timed(frame));
+        const Times t = Timed(frame);
+        frame_ms.push_back(t.wall_ms);
+        frame_cpu_ms.push_back(t.cpu_ms);
         const platform::draw::Stats stats = platform::draw::TakeStats();
         calls.push_back(double(stats.draw_calls));
         vertices.push_back(double(stats.vertices));
-        floor_ms.push_back(Timed([&] { DrawFloor(floor); }));
+        floor_ms.push_back(Timed([&] { DrawFloor(floor); }).wall_ms);
         platform::draw::TakeStats();
     }
     FreeFloor(floor);
-    return {Median(frame_ms), Median(floor_ms), Median(calls), Median(vertices), chained};
+    return {Median(frame_ms), Median(floor_ms), Median(calls), Median(vertices), chained.wall_ms,
+            Median(frame_cpu_ms), chained.cpu_ms};
 }
 
 void PrintRow(const Scene& scene, const Figures& f) {
-    std::printf("ROW\t%s\t%.4f\t%.4f\t%.0f\t%.0f\t%.4f\n", scene.name.c_str(), f.frame_ms, f.floor_ms, f.calls, f.vertices,
-                f.chained_ms);
+    std::printf("ROW\t%s\t%.4f\t%.4f\t%.0f\t%.0f\t%.4f\t%.4f\t%.4f\n", scene.name.c_str(), f.frame_ms, f.floor_ms,
+                f.calls, f.vertices, f.chained_ms, f.frame_cpu_ms, f.chained_cpu_ms);
     std::fflush(stdout);
 }
 
@@ -660,7 +681,8 @@ int RunStart(const std::string& game) {
 std::string g_self;
 
 std::vector<std::vector<std::string>> Child(const std::string& arguments) {
-    std::string command = "'" + g_self + "' --frames " + std::to_string(g_frames) + " --after " +
+    std::string command = "'" + g_self + "' --frames " + std::to_string(g_frames) + " --chained " +
+                          std::to_string(g_chained_frames) + " --after " +
                           std::to_string(g_after_frames) + " --starts " + std::to_string(g_starts) + " ";
     if (!g_programs.empty()) command += "--start-of '" + g_programs + "' ";
     command += arguments;
@@ -697,14 +719,15 @@ void PrintStarts() {
 
 int RunParent(int long_frames, const std::string& only) {
     if (!g_programs.empty()) {  // another build's games: only what needs no code of that build
-        PrintStarts();
+        if (g_starts > 0) PrintStarts();
         return 0;
     }
     const std::vector<Scene> scenes = Scenes();
     std::map<std::string, Figures> fresh, after;
     auto parse = [](const std::vector<std::string>& row) {
         return Figures{std::atof(row[2].c_str()), std::atof(row[3].c_str()), std::atof(row[4].c_str()),
-                       std::atof(row[5].c_str()), std::atof(row[6].c_str())};
+                       std::atof(row[5].c_str()), std::atof(row[6].c_str()), std::atof(row[7].c_str()),
+                       std::atof(row[8].c_str())};
     };
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (!Selected(scenes[i], only)) continue;
@@ -721,21 +744,23 @@ int RunParent(int long_frames, const std::string& only) {
     }
 
     std::printf("frame = input + update + drawing + present + glFinish; median of %d frames; "
-                "floor = the same frame replayed through bare OpenGL; chained = the mean of as many frames "
-                "back to back, no glFinish until the last\n",
-                g_frames);
-    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s\n", "scene", "fresh ms", "floor ms", "/floor",
-                "after ms", "/fresh", "calls", "vertices", "calls", "vertices", "chained", "chained");
-    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s\n", "", "", "", "", "", "", "fresh", "fresh", "after",
-                "after", "fresh ms", "after ms");
+                "floor = the same frame replayed through bare OpenGL; chained = the mean of %d frames "
+                "back to back, no glFinish until the last; cpu = of all threads\n",
+                g_frames, g_chained_frames < 0 ? g_frames : g_chained_frames);
+    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s %9s %9s %9s %9s\n", "scene", "fresh ms", "floor ms",
+                "/floor", "after ms", "/fresh", "calls", "vertices", "calls", "vertices", "chained", "chained", "cpu ms",
+                "cpu ms", "chained", "chained");
+    std::printf("%-38s %9s %9s %7s %9s %7s %7s %9s %7s %9s %9s %9s %9s %9s %9s %9s\n", "", "", "", "", "", "", "fresh",
+                "fresh", "after", "after", "fresh ms", "after ms", "fresh", "after", "cpu fresh", "cpu after");
     for (const Scene& scene : scenes) {
         if (!Selected(scene, only)) continue;
         const Figures f = fresh.count(scene.name) ? fresh[scene.name] : Figures{};
         const Figures a = after.count(scene.name) ? after[scene.name] : Figures{};
-        std::printf("%-38s %9.3f %9.3f %7.2f %9.3f %7.2f %7.0f %9.0f %7.0f %9.0f %9.3f %9.3f\n", scene.name.c_str(),
-                    f.frame_ms, f.floor_ms, f.floor_ms > 0 ? f.frame_ms / f.floor_ms : 0, a.frame_ms,
-                    f.frame_ms > 0 ? a.frame_ms / f.frame_ms : 0, f.calls, f.vertices, a.calls, a.vertices,
-                    f.chained_ms, a.chained_ms);
+        std::printf("%-38s %9.3f %9.3f %7.2f %9.3f %7.2f %7.0f %9.0f %7.0f %9.0f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n",
+                    scene.name.c_str(), f.frame_ms, f.floor_ms, f.floor_ms > 0 ? f.frame_ms / f.floor_ms : 0,
+                    a.frame_ms, f.frame_ms > 0 ? a.frame_ms / f.frame_ms : 0, f.calls, f.vertices, a.calls,
+                    a.vertices, f.chained_ms, a.chained_ms, f.frame_cpu_ms, a.frame_cpu_ms, f.chained_cpu_ms,
+                    a.chained_cpu_ms);
     }
     if (long_row.size() >= 6) {
         const double start = std::atof(long_row[2].c_str()) / 1024, peak = std::atof(long_row[3].c_str()) / 1024,
@@ -759,6 +784,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) {
             g_frames = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--chained" && i + 1 < argc) {
+            g_chained_frames = std::max(-1, std::atoi(argv[++i]));
         } else if (arg == "--after" && i + 1 < argc) {
             g_after_frames = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--long" && i + 1 < argc) {
@@ -774,8 +801,8 @@ int main(int argc, char** argv) {
             break;
         } else {
             std::fprintf(stderr,
-                         "usage: frame_bench [--frames N] [--after N] [--long N] [--starts N] [--start-of BUILD] "
-                         "[--only TEXT]\n");
+                         "usage: frame_bench [--frames N] [--chained N] [--after N] [--long N] [--starts N] "
+                         "[--start-of BUILD] [--only TEXT]\n");
             return 2;
         }
     }

@@ -6,7 +6,10 @@ namespace platform::draw {
 
 // The most vertices one draw call carries: a fuller batch goes on in the next call.
 inline constexpr unsigned long kBatchVertices = 65536;
-void Flush();                // sends the batched geometry to OpenGL
+void Flush();                // sends the batched geometry to OpenGL, and a clear owed before it
+// Clears the whole window, whatever the viewport, before what is drawn next. Clipped: the
+// scissor test is on now, as it will be when the clear is sent.
+void Clear(bool clipped);
 long BatchNumber();          // counts the batches, so a texture page knows what the open one drew
 // What the batches sent to OpenGL since the last take (benchmarks and draw-count tests).
 struct Stats {

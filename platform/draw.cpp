@@ -111,6 +111,20 @@ RawPrimitive g_raw;
 
 draw::Stats g_stats;
 
+// A clear waits for the drawing after it. Sent at once after a present, it would begin a scene
+// of the software driver's own, as the present's fence ended the last one, and a glFinish or a
+// read before the next drawing would have the driver clear every tile in a pass of its own.
+bool g_clear_owed = false;
+bool g_clear_clipped = false;  // the scissor test is on: a clear covers the whole window
+
+void SendClear() {
+    if (!g_clear_owed) return;
+    g_clear_owed = false;
+    if (g_clear_clipped) glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (g_clear_clipped) glEnable(GL_SCISSOR_TEST);
+}
+
 void UpdateColour() {
     g_state.rgba[0] = uint8_t(g_state.r);
     g_state.rgba[1] = uint8_t(g_state.g);
@@ -401,6 +415,7 @@ const void* BufferOffset(size_t offset) { return reinterpret_cast<const void*>(u
 void Send() {
     if (g_vertices.empty()) return;
     if (GraphicsOpen()) {
+        SendClear();
         ApplyBlend(g_batch_blend);
         ApplyAlphaTest(g_batch_blend == Blend::Shade && g_batch_discards);
         ApplyTexturing(g_batch_texture != 0);
@@ -425,9 +440,18 @@ void Send() {
 namespace draw {
 
 void Flush() {
-    if (g_vertices.empty()) return;
+    if (g_vertices.empty()) {
+        if (GraphicsOpen()) SendClear();
+        return;
+    }
     Send();
     EmptyBatch();
+}
+
+void Clear(bool clipped) {
+    Flush();
+    g_clear_owed = true;
+    g_clear_clipped = clipped;
 }
 
 long BatchNumber() { return g_batch_number; }

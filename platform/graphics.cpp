@@ -223,6 +223,7 @@ bool Graphics(int width, int height, int depth, int, int) {
         return false;
     }
     if (g_window) {
+        draw::Flush();  // a clear owed comes before the window's own
         SDL_SetWindowTitle(g_window, g_title.c_str());
         if ((width != g_width || height != g_height) && !ReplaceWindow(width, height, depth)) return false;
     } else if (!OpenWindowInTime(width, height, depth)) {
@@ -286,11 +287,7 @@ void SetClsColor(int r, int g, int b) {
 
 void Cls() {
     drive::Record(drive::StateCall(drive::DrawCall::Cls));
-    if (!g_context) return;
-    draw::Flush();
-    if (g_clipped) glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (g_clipped) glEnable(GL_SCISSOR_TEST);
+    if (g_context) draw::Clear(g_clipped);
 }
 
 void SetViewport(int x, int y, int width, int height) {

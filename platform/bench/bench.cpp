@@ -92,6 +92,7 @@ void DrawBare(unsigned texture, const std::vector<Sprite>& sprites) {
 template <class Draw>
 double FrameMs(Draw draw) {
     Cls();
+    draw::Flush();  // the clear, outside the timed drawing
     glFinish();
     auto start = std::chrono::steady_clock::now();
     draw();

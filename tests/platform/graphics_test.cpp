@@ -1,17 +1,28 @@
 #include "platform/graphics.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include "fixtures/gfx/window.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "tests/sanitizer.h"
+
+// The platform's clears come here on their way to OpenGL, to be counted.
+int g_gl_clears = 0;
+extern "C" void glClear(GLbitfield mask) {
+    static const auto real = reinterpret_cast<void (*)(GLbitfield)>(dlsym(RTLD_NEXT, "glClear"));
+    ++g_gl_clears;
+    real(mask);
+}
 
 namespace {
 using namespace platform;
@@ -92,6 +103,42 @@ TEST(Graphics, ClearsToTheClearColourAndReadsOutsideTheWindowAsBlack) {
     for (auto [x, y] : inside) EXPECT_EQ(straddling[(y * 4 + x) * 4], 90) << x << ", " << y;
     EXPECT_EQ(straddling[0], 0);
     EXPECT_EQ(straddling[3], 255);
+}
+
+// A clear after a present goes out with the drawing after it: sent at once, a glFinish or a
+// read before that drawing had the software driver clear every tile in a pass of its own. What
+// comes next still finds the whole window cleared in the colour of the Cls.
+TEST(Graphics, ClearWaitsForWhatComesAfterIt) {
+    gfxtest::OpenWindow(48, 40);
+    struct Case {
+        const char* next;
+        std::function<void()> before_cls, after_cls;
+        Rgb corner;  // at (0, 0) then
+    } cases[] = {
+        {"a rectangle", [] {}, [] { SetColor(200, 100, 50); DrawRect(40, 30, 8, 10); }, {10, 20, 30}},
+        {"a read", [] {}, [] {}, {10, 20, 30}},
+        {"a present", [] {}, [] { Flip(false); }, {10, 20, 30}},
+        {"a new clear colour", [] {}, [] { SetClsColor(1, 2, 3); }, {10, 20, 30}},
+        {"a viewport", [] { SetViewport(40, 30, 8, 10); }, [] { SetViewport(0, 0, 48, 40); }, {10, 20, 30}},
+        {"a window opened again", [] {}, [] { ASSERT_TRUE(Graphics(48, 40)); }, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SetViewport(0, 0, 48, 40);
+        SetClsColor(10, 20, 30);
+        SetColor(255, 255, 255);
+        DrawRect(0, 0, 48, 40);
+        Flip(false);
+        c.before_cls();
+        const int clears = g_gl_clears;
+        Cls();
+        glFinish();
+        EXPECT_EQ(g_gl_clears, clears) << "sent before " << c.next;
+        c.after_cls();
+        EXPECT_EQ(PixelAt(0, 0), c.corner) << "after " << c.next;
+        EXPECT_GE(g_gl_clears, clears + 1) << "after " << c.next;
+    }
+    SetViewport(0, 0, 48, 40);
+    gfxtest::ResetDrawState();
 }
 
 TEST(Graphics, ReopeningResizesTheWindowAndKeepsTextures) {
