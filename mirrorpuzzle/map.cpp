@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <set>
 
 #include "mirrorpuzzle/game.h"
 #include "mirrorpuzzle/layout.h"
@@ -14,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/stream.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -25,13 +24,6 @@ std::string Underscored(std::string name) {
 // Int arithmetic of the game wraps at 32 bits.
 int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int WrapSub(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-
-// Once for each file and cause: a map finished at 0 ms saves again in every frame.
-void SayCannotSave(const std::string& path, const std::string& cause) {
-    static std::set<std::string> said;
-    std::string line = "mirrorpuzzle: cannot save " + platform::NativePath(path) + ": " + cause;
-    if (said.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
-}
 
 }  // namespace
 
@@ -130,5 +122,8 @@ void TGameMap::SetBestTime() {
         file->WriteLine(std::to_string(BestTime));
         file->WriteLine(std::to_string(GoldMedal));
     }
-    if (!file || !file->Close()) SayCannotSave(path, platform::SaveError());
+    // Once for each file and cause: a map finished at 0 ms saves again in every frame.
+    if (!file || !file->Close()) {
+        platform::SayOnce("mirrorpuzzle: cannot save " + platform::NativePath(path) + ": " + platform::SaveError());
+    }
 }

@@ -1,11 +1,8 @@
 #include "mirrorpuzzle/mappack.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <set>
-
 #include "mirrorpuzzle/map.h"
 #include "platform/stream.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -17,43 +14,6 @@ uint8_t GoldFlag(const std::string& map_name) {
     uint8_t flag = static_cast<uint8_t>(platform::TextToInt(times->ReadLine()));
     times->Close();
     return flag;
-}
-
-// The pack file's first kPackMostBytes bytes, and whether the file goes on past them.
-struct PackBytes {
-    std::string bytes;
-    bool cut = false;
-};
-
-PackBytes ReadPackBytes(std::FILE* file) {
-    PackBytes pack;
-    char chunk[1 << 16];
-    while (pack.bytes.size() <= kPackMostBytes) {
-        const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, kPackMostBytes + 1 - pack.bytes.size()), file);
-        if (n == 0) break;
-        pack.bytes.append(chunk, n);
-    }
-    pack.cut = pack.bytes.size() > kPackMostBytes;
-    if (pack.cut) pack.bytes.resize(kPackMostBytes);
-    return pack;
-}
-
-// The line from `pos` on, by the text-line rule: it ends at LF, at NUL or at the end, and every
-// CR is dropped. `pos` moves past its end.
-std::string NextLine(const std::string& bytes, size_t& pos) {
-    std::string line;
-    for (; pos < bytes.size() && bytes[pos] != '\n' && bytes[pos] != '\0'; ++pos) {
-        if (bytes[pos] != '\r') line += bytes[pos];
-    }
-    ++pos;
-    return line;
-}
-
-// Once for each pack and cause in a run: the menu reads every pack each time it is entered.
-void SayLeftOut(const std::string& pack_path, const std::string& cause) {
-    static std::set<std::string> said;
-    const std::string line = "mirrorpuzzle: " + platform::NativePath(pack_path) + ": " + cause;
-    if (said.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -76,14 +36,11 @@ void TMapPack::Load(const std::string& name) {
     MapList = std::make_unique<platform::TList<std::shared_ptr<TGameMap>>>();
     Name = name;
     const std::string path = "mappacks\\" + name;
-    std::FILE* file = platform::OpenRegularFileForReading(path);
+    platform::Stream file = platform::ReadStream(path, kPackMostBytes);
     GoldMedal = 1;
     if (!file) return;
-    const PackBytes pack = ReadPackBytes(file);
-    std::fclose(file);
-    size_t pos = 0;
-    while (pos < pack.bytes.size() && MapList->Count() < kPackMostMaps) {
-        std::string line = NextLine(pack.bytes, pos);
+    while (!file->Eof() && MapList->Count() < kPackMostMaps) {
+        std::string line = file->ReadLine();
         if (!StaysInFolder(line)) continue;
         auto map = std::make_shared<TGameMap>();
         MapList->AddLast(map);
@@ -91,9 +48,12 @@ void TMapPack::Load(const std::string& name) {
         map->GoldMedal = GoldFlag(map->Name);
         if (map->GoldMedal == 0) GoldMedal = 0;
     }
-    if (pos < pack.bytes.size() || pack.cut) {
-        const std::string after = pos < pack.bytes.size() ? std::to_string(kPackMostMaps) + " maps" : "1 MiB";
-        SayLeftOut(path, "the rest left out after " + after + ": a pack holds at most " +
-                             std::to_string(kPackMostMaps) + " maps and 1 MiB");
+    // Once for each pack and cause in a run: the menu reads every pack each time it is entered.
+    const bool more_maps = !file->Eof();
+    if (more_maps || file->Cut()) {
+        const std::string after = more_maps ? std::to_string(kPackMostMaps) + " maps" : "1 MiB";
+        platform::SayOnce("mirrorpuzzle: " + platform::NativePath(path) + ": the rest left out after " + after +
+                          ": a pack holds at most " + std::to_string(kPackMostMaps) + " maps and 1 MiB");
     }
+    file->Close();
 }

@@ -74,11 +74,12 @@ int OpenRegularFile(const std::string& path) {
 
 class FileReader : public TStream {
 public:
-    explicit FileReader(FILE* file) : file_(file) {}
+    FileReader(FILE* file, size_t most_bytes) : file_(file), left_(most_bytes) {}
     ~FileReader() override { Close(); }
 
     bool Eof() override {
         if (!file_) return true;
+        if (left_ == 0) return AtBound();
         int c = std::getc(file_);
         if (c == EOF) return true;
         std::ungetc(c, file_);
@@ -88,11 +89,13 @@ public:
     std::string ReadLine() override {
         std::string line;
         if (!file_) return line;
-        for (int c = std::getc(file_); c != EOF && c != '\n' && c != '\0'; c = std::getc(file_)) {
+        for (int c = Next(); c != EOF && c != '\n' && c != '\0'; c = Next()) {
             if (c != '\r') line += static_cast<char>(c);
         }
         return line;
     }
+
+    bool Cut() override { return cut_; }
 
     void Close() override {
         if (file_) std::fclose(file_);
@@ -100,7 +103,29 @@ public:
     }
 
 private:
+    int Next() {
+        if (left_ == 0) {
+            AtBound();
+            return EOF;
+        }
+        int c = std::getc(file_);
+        if (c != EOF) --left_;
+        return c;
+    }
+
+    // The end as far as this reader goes; a file that goes on past it is cut.
+    bool AtBound() {
+        if (!cut_) {
+            int c = std::getc(file_);
+            cut_ = c != EOF;
+            if (cut_) std::ungetc(c, file_);
+        }
+        return true;
+    }
+
     FILE* file_;
+    size_t left_;
+    bool cut_ = false;
 };
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -334,10 +359,10 @@ std::FILE* OpenRegularFileForReading(const std::string& path) {
     return file;
 }
 
-Stream ReadStream(const std::string& path) {
+Stream ReadStream(const std::string& path, size_t most_bytes) {
     std::FILE* file = OpenRegularFileForReading(path);
     if (!file) return nullptr;
-    return std::make_unique<FileReader>(file);
+    return std::make_unique<FileReader>(file, most_bytes);
 }
 
 std::unique_ptr<TWriteStream> WriteStream(const std::string& path) { return OpenWriter(path); }

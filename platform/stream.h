@@ -20,6 +20,8 @@ public:
     virtual bool Eof() = 0;
     // A line ends at LF, at a NUL byte or at the end of the file; every CR is dropped.
     virtual std::string ReadLine() = 0;
+    // True once reading has stopped at the bound that ReadStream was given while the file goes on.
+    virtual bool Cut() = 0;
     virtual void Close() = 0;
 };
 using Stream = std::unique_ptr<TStream>;
@@ -61,7 +63,8 @@ const std::string& SaveError();
 // never waited on. A file to read from, or null; the caller closes it.
 std::FILE* OpenRegularFileForReading(const std::string& path);
 
-Stream ReadStream(const std::string& path);   // null when the file cannot be opened
+// Null when the file cannot be opened. The stream ends after most_bytes, as if the file did.
+Stream ReadStream(const std::string& path, size_t most_bytes = SIZE_MAX);
 // The whole file is replaced when the stream is closed (written beside it, then renamed over
 // it), so a crash never leaves half a file; bytes equal to the file's present ones leave it
 // untouched. Null when it cannot be created; when the replace fails later, Close says so and

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <set>
 
 #include "platform/drive_hooks.h"
 #include "platform/input.h"
@@ -109,12 +110,8 @@ void OnQuitDeadline(int) {
 // connection's), and output meant for the terminal would go into that file.
 void FillClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
+        // The lowest free descriptor is this one, as those below it are open.
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
     }
 }
 }  // namespace
@@ -192,6 +189,11 @@ void OpenURL(const std::string& address) {
 }
 
 void DebugLog(const std::string&) {}
+
+void SayOnce(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 void GCSetMode(GCMode) {}
 void GCCollect() {}

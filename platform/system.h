@@ -16,9 +16,10 @@ void Start(int argc, char** argv);
 void KeepHeap();
 // SIGHUP, SIGINT and SIGTERM become a close request that no query consumes (AppTerminate): the
 // program leaves screen after screen and ends on its own exit path, as a person leaving it
-// would. A second such signal, or the first one still unanswered after 3 s, ends the process
-// at once with status 128 + the first signal and a line on standard error. A signal that the
-// program was started with ignored (nohup) stays ignored.
+// would. The first one still unanswered after 3 s, or a second one a second or more after it
+// while the program has not looked at the request, ends the process at once with status
+// 128 + the first signal and a line on standard error. A signal that the program was started
+// with ignored (nohup) stays ignored.
 void CatchQuitSignals();
 const std::vector<std::string>& AppArgs();  // argv[0] included
 
@@ -35,6 +36,9 @@ struct ProgramExit {
 void OpenURL(const std::string& address);
 
 void DebugLog(const std::string& line);  // writes nothing in these programs
+// Writes the line to standard error the first time it comes in this run: a failure that comes
+// again every frame, or at every visit of a screen, is told once.
+void SayOnce(const std::string& line);
 
 // The object runtime's collector: ownership frees objects, so these have nothing to do.
 enum class GCMode { Automatic, Manual };
